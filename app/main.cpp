@@ -1,0 +1,32 @@
+// kelvane: the archive browser's window. A second `kelvane FILE…` hands its files to the
+// window already running in this session and exits.
+#include <QApplication>
+#include <QStyleFactory>
+
+#include "platform/TimeZoneSetup.hpp"
+#include "window/CommandLineFiles.hpp"
+#include "window/InstanceChannel.hpp"
+#include "window/KelvaneApplication.hpp"
+
+int main(int argc, char** argv) {
+    // Before any thread: without TZ every timestamp of a listing re-reads the zone file.
+    kelvane::TimeZoneSetup::ensureTimeZoneVariable();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvane"));
+    QApplication::setOrganizationName(QStringLiteral("Tessaloom"));
+    QApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("io.tessaloom.Kelvane"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    const QStringList arguments = QApplication::arguments();
+    kelvane::app::InstanceChannel channel(kelvane::app::InstanceChannel::defaultSocketName());
+    const QStringList files =
+        kelvane::app::CommandLineFiles::paths(kelvane::app::CommandLineFiles::from(arguments));
+    if (channel.handOver(files)) return 0;
+    // Without the socket the window still works; later launches then open windows of their own.
+    (void)channel.listen();
+
+    kelvane::app::KelvaneApplication kelvane;
+    kelvane.launch(arguments, &channel);
+    return QApplication::exec();
+}
