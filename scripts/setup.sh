@@ -15,6 +15,8 @@ packages=(
   7zip unar libarchive-tools
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest xvfb xauth xdotool imagemagick libbenchmark-dev
+  # the window driven end to end needs a window manager; archives of other programs for tests
+  openbox zip unzip
   # fonts for the screenshots under Xvfb: Latin, Cyrillic, Greek, Arabic, Hebrew (DejaVu);
   # Japanese, Chinese and Korean (Noto CJK)
   fonts-dejavu-core fonts-noto-cjk
