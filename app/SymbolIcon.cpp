@@ -24,7 +24,7 @@ struct SymbolMapping {
     std::string_view themeIcon;
 };
 
-constexpr std::array<SymbolMapping, 50> kSymbols{{
+constexpr std::array<SymbolMapping, 51> kSymbols{{
     // Entry kinds in the archive listing
     {"folder", "folder"},
     {"folder.fill", "folder"},
@@ -37,6 +37,7 @@ constexpr std::array<SymbolMapping, 50> kSymbols{{
     {"photo.fill", "image-x-generic"},
     {"film.fill", "video-x-generic"},
     {"archivebox.fill", "package-x-generic"},
+    {"link", ""},
     // Toolbar, sidebar, table, inspector, welcome screen and sheets
     {"folder.badge.plus", "document-open"},
     {"plus.rectangle.on.folder", "list-add"},

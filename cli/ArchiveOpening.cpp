@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "EngineOperation.hpp"
+#include "UsageError.hpp"
 #include "InterruptWatcher.hpp"
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ListingDispatch.hpp"
@@ -72,9 +73,24 @@ void ArchiveOpening::reportError(std::string_view message) {
     std::fprintf(stderr, "kelvane-cli: %s\n", line.c_str());
 }
 
+std::optional<NameEncoding> ArchiveOpening::nameEncodingOf(const ParsedCommandLine& arguments) {
+    const auto name = arguments.value("name-encoding");
+    if (!name) return std::nullopt;
+    std::string lowered = *name;
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (const auto encoding = NameEncoding::fromRawValue(lowered)) return encoding;
+    std::string known;
+    for (const NameEncoding encoding : NameEncoding::allCases()) {
+        known += (known.empty() ? "" : ", ") + std::string(encoding.rawValue());
+    }
+    throw UsageError("unknown name encoding '" + *name + "' (known: " + known + ")");
+}
+
 std::variant<OpenedArchive, ExitCode> ArchiveOpening::open(
     const std::filesystem::path& archive, const std::optional<std::string>& password,
-    std::string_view passwordOption) {
+    std::string_view passwordOption, std::optional<NameEncoding> nameEncoding) {
     std::error_code error;
     if (!std::filesystem::exists(archive, error)) {
         reportError(S::t("Archive file not found.", "Arşiv dosyası bulunamadı.") + " (" +
@@ -87,6 +103,7 @@ std::variant<OpenedArchive, ExitCode> ArchiveOpening::open(
     CountLine countLine(archive);
     std::chrono::steady_clock::duration indexDuration{};
     ListingOptions options;
+    options.nameEncoding = nameEncoding;
     options.onIndexBuilt = [&indexDuration](std::chrono::steady_clock::duration took) {
         indexDuration = took;
     };

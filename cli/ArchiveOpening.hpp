@@ -11,13 +11,21 @@
 
 #include "CommandLineOption.hpp"
 #include "ExitCode.hpp"
+#include "ParsedCommandLine.hpp"
 #include "model/ArchiveListing.hpp"
+#include "model/NameEncoding.hpp"
 
 namespace kelvane::cli {
 
 // "--password" of the commands that open an existing archive.
 inline constexpr CommandLineOption kArchivePasswordOption{"password", "P",
                                                           "Password of an encrypted archive."};
+// "--name-encoding" of the commands that open an existing archive.
+inline constexpr CommandLineOption kNameEncodingOption{
+    "name-encoding", "NAME",
+    "Character set of names not stored as UTF-8 (cp437, cp850, cp852, cp866, windows-1250,\n"
+    "                      windows-1251, windows-1252, koi8-r, shift_jis, gbk, big5, euc-kr);\n"
+    "                      detected when not given."};
 
 struct OpenedArchive {
     ArchiveListing listing;
@@ -31,9 +39,20 @@ public:
 
     // The listing, or the exit status after the failure has been reported. A password
     // problem names `passwordOption`, the option that gives the password.
+    // `nameEncoding`: the set names that are not UTF-8 are decoded from; none to detect it.
     [[nodiscard]] static std::variant<OpenedArchive, ExitCode> open(
         const std::filesystem::path& archive, const std::optional<std::string>& password,
-        std::string_view passwordOption = "--password");
+        std::string_view passwordOption, std::optional<NameEncoding> nameEncoding);
+    [[nodiscard]] static std::variant<OpenedArchive, ExitCode> open(
+        const std::filesystem::path& archive, const std::optional<std::string>& password,
+        std::optional<NameEncoding> nameEncoding = std::nullopt) {
+        return open(archive, password, "--password", nameEncoding);
+    }
+
+    // The set "--name-encoding" names; none without the option. Throws UsageError for a
+    // name it does not know.
+    [[nodiscard]] static std::optional<NameEncoding> nameEncodingOf(
+        const ParsedCommandLine& arguments);
 
     // The entry whose id is `id`, or null after "No such entry" has been reported.
     [[nodiscard]] static const ArchiveEntry* entryNamed(const ArchiveListing& listing,

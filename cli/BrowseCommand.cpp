@@ -18,7 +18,8 @@
 namespace kelvane::cli {
 namespace {
 
-constexpr std::array<CommandLineOption, 8> kOptions{{
+constexpr std::array<CommandLineOption, 9> kOptions{{
+    kNameEncodingOption,
     kArchivePasswordOption,
     {"folder", "PATH", "The folder to show (default: the archive's root)."},
     {"search", "TEXT", "Find entries below the folder whose name or path holds TEXT."},
@@ -60,7 +61,7 @@ ExitCode run(const ParsedCommandLine& arguments) {
 
     auto opened =
         ArchiveOpening::open(CreateOptionsParsing::absolutePath(arguments.operands().front()),
-                             arguments.value("password"));
+                             arguments.value("password"), ArchiveOpening::nameEncodingOf(arguments));
     if (const auto* failure = std::get_if<ExitCode>(&opened)) return *failure;
     const ArchiveListing& listing = std::get<OpenedArchive>(opened).listing;
     // A folder that is not there would answer with nothing, which reads as an empty folder.

@@ -16,7 +16,8 @@
 namespace kelvane::cli {
 namespace {
 
-constexpr std::array<CommandLineOption, 7> kOptions{{
+constexpr std::array<CommandLineOption, 8> kOptions{{
+    kNameEncodingOption,
     kArchivePasswordOption,
     {"to", "DIR", "Extract into DIR (default: the folder holding the archive)."},
     {"no-smart-subfolder", "",
@@ -59,7 +60,7 @@ ExitCode run(const ParsedCommandLine& arguments) {
         arguments.value("to") ? CreateOptionsParsing::absolutePath(*arguments.value("to"))
                               : archive.parent_path();
 
-    auto opened = ArchiveOpening::open(archive, password);
+    auto opened = ArchiveOpening::open(archive, password, ArchiveOpening::nameEncodingOf(arguments));
     if (const auto* failure = std::get_if<ExitCode>(&opened)) return *failure;
     const ArchiveListing& listing = std::get<OpenedArchive>(opened).listing;
 

@@ -17,7 +17,8 @@
 namespace kelvane::cli {
 namespace {
 
-constexpr std::array<CommandLineOption, 2> kOptions{{
+constexpr std::array<CommandLineOption, 3> kOptions{{
+    kNameEncodingOption,
     kArchivePasswordOption,
     {"help", "", "Show this help."},
 }};
@@ -26,7 +27,8 @@ constexpr std::string_view kDescription =
     "Extracts the file entry ENTRY-ID (its id as 'kelvane-cli list' shows it) into a private\n"
     "temporary folder, reads it once through both digests and prints three lines:\n"
     "\"SHA-256 <hex>\", \"MD5 <hex>\" and \"Bytes <count>\". The temporary copy is removed\n"
-    "afterwards. While standard error is a terminal, a progress line covers both steps.";
+    "afterwards. A hard link gives its file's digests; a symbolic link prints the one line\n"
+    "\"Link <target>\" instead. While standard error is a terminal, a progress line covers both steps.";
 
 // The private folder the entry is extracted into, removed with its contents at the end.
 class ScratchFolder final {
@@ -51,13 +53,20 @@ ExitCode run(const ParsedCommandLine& arguments) {
     if (operands.size() != 2) throw UsageError("hash needs ARCHIVE and one ENTRY-ID");
     const auto password = arguments.value("password");
     auto opened =
-        ArchiveOpening::open(CreateOptionsParsing::absolutePath(operands.front()), password);
+        ArchiveOpening::open(CreateOptionsParsing::absolutePath(operands.front()), password, ArchiveOpening::nameEncodingOf(arguments));
     if (const auto* failure = std::get_if<ExitCode>(&opened)) return *failure;
     const ArchiveListing& listing = std::get<OpenedArchive>(opened).listing;
 
     const ArchiveEntry* entry = ArchiveOpening::entryNamed(listing, operands[1]);
     if (entry == nullptr) return ExitCode::failed;
     if (entry->isDirectory()) throw UsageError("'" + operands[1] + "' is a folder, not a file");
+    // A symbolic link has no content of its own: where it points is the answer.
+    if (entry->isSymbolicLink()) {
+        const std::string text =
+            "Link    " + std::string(entry->linkTarget().value_or(std::string_view())) + "\n";
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? ExitCode::success : ExitCode::failed;
+    }
 
     FileChecksumReport report;
     const ExitCode status = EngineOperation::run(

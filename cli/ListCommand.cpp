@@ -18,7 +18,8 @@
 namespace kelvane::cli {
 namespace {
 
-constexpr std::array<CommandLineOption, 5> kOptions{{
+constexpr std::array<CommandLineOption, 6> kOptions{{
+    kNameEncodingOption,
     kArchivePasswordOption,
     {"json", "", "Print one JSON document {\"info\": {...}, \"entries\": [...]}."},
     {"stats", "", "Then print one JSON line of counts, timings and peak memory."},
@@ -28,11 +29,15 @@ constexpr std::array<CommandLineOption, 5> kOptions{{
 
 constexpr std::string_view kDescription =
     "Lists every entry of ARCHIVE in the order the archiver reports them, one line each:\n"
-    "kind (D folder, F file, * encrypted), size, packed size, local modification time and\n"
-    "path. While a large archive is read, a running count shows on a terminal.\n"
+    "kind (D folder, F file, L symbolic link, H hard link, * encrypted), size, packed size,\n"
+    "local modification time and path, a link's target after \" -> \". Names not stored as\n"
+    "UTF-8 are decoded from CP437, or from the character set their bytes show with\n"
+    "confidence, or from the one --name-encoding names. While a large archive is read, a\n"
+    "running count shows on a terminal.\n"
     "\n"
-    "With --json the keys are the field names of the archive facts and the entries; dates\n"
-    "are ISO 8601 in UTC or null. --stats adds {\"entries\", \"files\", \"folders\",\n"
+    "With --json the keys are the field names of the archive facts and the entries (an\n"
+    "entry's \"kind\" is file, folder, symbolicLink or hardLink, its \"linkTarget\" the\n"
+    "link's target or null); dates are ISO 8601 in UTC or null. --stats adds {\"entries\", \"files\", \"folders\",\n"
     "\"loadDurationMs\", \"indexMs\", \"peakRssKiB\"} on a line of its own.";
 
 std::int64_t peakResidentKiB() {
@@ -92,7 +97,7 @@ ExitCode run(const ParsedCommandLine& arguments) {
     if (arguments.operands().size() != 1) throw UsageError("list needs exactly one ARCHIVE");
     auto opened =
         ArchiveOpening::open(CreateOptionsParsing::absolutePath(arguments.operands().front()),
-                             arguments.value("password"));
+                             arguments.value("password"), ArchiveOpening::nameEncodingOf(arguments));
     if (const auto* failure = std::get_if<ExitCode>(&opened)) return *failure;
     const OpenedArchive& archive = std::get<OpenedArchive>(opened);
 
@@ -112,7 +117,7 @@ ExitCode run(const ParsedCommandLine& arguments) {
 const CliCommand& listCommand() {
     static const CliCommand command{"list",
                                     "List every entry of an archive.",
-                                    "[--password P] [--json] [--stats [--quiet]] ARCHIVE",
+                                    "[--password P] [--name-encoding NAME] [--json] [--stats [--quiet]] ARCHIVE",
                                     kDescription,
                                     kOptions,
                                     run};

@@ -85,12 +85,20 @@ void appendEntryLine(std::string& out, const ArchiveEntry& entry) {
             std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &fields);
         }
     }
+    char kind = 'F';
+    if (entry.isDirectory()) kind = 'D';
+    if (entry.isSymbolicLink()) kind = 'L';
+    if (entry.isHardLink()) kind = 'H';
     const int length =
-        std::snprintf(columns, sizeof columns, "%c%c %14" PRId64 " %14" PRId64 "  %-19s  ",
-                      entry.isDirectory() ? 'D' : 'F', entry.isEncrypted() ? '*' : ' ',
-                      entry.uncompressedSize(), entry.compressedSize(), date);
+        std::snprintf(columns, sizeof columns, "%c%c %14" PRId64 " %14" PRId64 "  %-19s  ", kind,
+                      entry.isEncrypted() ? '*' : ' ', entry.uncompressedSize(),
+                      entry.compressedSize(), date);
     out.append(columns, static_cast<std::size_t>(length > 0 ? length : 0));
     appendPrintable(out, entry.id().empty() ? entry.rawPath() : entry.id());
+    if (const auto target = entry.linkTarget()) {
+        out += " -> ";
+        appendPrintable(out, *target);
+    }
     out.push_back('\n');
 }
 
@@ -110,6 +118,10 @@ void writeEntry(JsonWriter& writer, const ArchiveEntry& entry) {
     writer.string(entry.parentPath());
     writer.key("isDirectory");
     writer.boolean(entry.isDirectory());
+    writer.key("kind");
+    writer.string(entry.kind().rawValue());
+    writer.key("linkTarget");
+    appendOptionalText(writer, entry.linkTarget());
     writer.key("uncompressedSize");
     writer.number(entry.uncompressedSize());
     writer.key("compressedSize");
@@ -171,6 +183,12 @@ void writeInfo(JsonWriter& writer, const ArchiveInfo& info) {
     writer.boolean(info.isModifiable);
     writer.key("loadDurationMs");
     writer.number(info.loadDurationMs);
+    writer.key("nameEncoding");
+    if (info.nameEncoding) {
+        writer.string(info.nameEncoding->rawValue());
+    } else {
+        writer.null();
+    }
     writer.endObject();
 }
 

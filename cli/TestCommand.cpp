@@ -14,7 +14,8 @@
 namespace kelvane::cli {
 namespace {
 
-constexpr std::array<CommandLineOption, 2> kOptions{{
+constexpr std::array<CommandLineOption, 3> kOptions{{
+    kNameEncodingOption,
     kArchivePasswordOption,
     {"help", "", "Show this help."},
 }};
@@ -29,7 +30,7 @@ ExitCode run(const ParsedCommandLine& arguments) {
     if (arguments.operands().size() != 1) throw UsageError("test needs exactly one ARCHIVE");
     const auto password = arguments.value("password");
     auto opened = ArchiveOpening::open(
-        CreateOptionsParsing::absolutePath(arguments.operands().front()), password);
+        CreateOptionsParsing::absolutePath(arguments.operands().front()), password, ArchiveOpening::nameEncodingOf(arguments));
     if (const auto* failure = std::get_if<ExitCode>(&opened)) return *failure;
     const ArchiveListing& listing = std::get<OpenedArchive>(opened).listing;
 

@@ -17,6 +17,9 @@ packages=(
   libgtest-dev libgmock-dev googletest xvfb xauth xdotool imagemagick libbenchmark-dev
   # the window driven end to end needs a window manager; archives of other programs for tests
   openbox zip unzip
+  # more programs that make and read archives for the format tests (disc images, cabinets,
+  # RPM payloads, GNU tar and cpio as independent readers) and the RAR generator's Python
+  xorriso gcab rpm2cpio cpio tar python3
   # fonts for the screenshots under Xvfb: Latin, Cyrillic, Greek, Arabic, Hebrew (DejaVu);
   # Japanese, Chinese and Korean (Noto CJK)
   fonts-dejavu-core fonts-noto-cjk

@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -218,6 +219,12 @@ public:
     void showListing(const ArchiveListing& listing);
     // Reads the shown archive again, with the tab's password, even without one (F5).
     void reloadArchive();
+    // Reads the open archive again with its names that are not UTF-8 decoded from
+    // `encoding`, or from the detected set for none; the choice holds for that archive
+    // until the window closes.
+    void chooseNameEncoding(std::optional<NameEncoding> encoding);
+    // The set chosen for the open archive; none when it is detected.
+    [[nodiscard]] std::optional<NameEncoding> chosenNameEncoding() const;
     void switchToTab(const QUuid& id);
     void closeTab(const QUuid& id);
     void persistActiveTabSnapshot();
@@ -435,6 +442,8 @@ private:
     bool cacheCleanupRequested_ = false;
     std::optional<QString> currentArchiveCacheDir_;
 
+    // Name encodings chosen by archive path.
+    std::map<QString, NameEncoding> nameEncodingChoices_;
     std::optional<TaskHandle> previewTask_;
     TokenPointer previewCancellation_;
     std::optional<QString> previewedEntryID_;

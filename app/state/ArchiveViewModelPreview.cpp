@@ -32,7 +32,8 @@ struct PreviewResult {
 }  // namespace
 
 bool ArchiveViewModel::isPreviewable(const ArchiveEntry& entry) {
-    if (entry.isDirectory()) return false;
+    // A symbolic link has no content of its own; the inspector shows its target.
+    if (entry.isDirectory() || entry.isSymbolicLink()) return false;
     const ArchiveFileCategory category = entry.category();
     return category == ArchiveFileCategory::image || category == ArchiveFileCategory::codeText ||
            entry.fileExtension() == "pdf";

@@ -47,6 +47,24 @@ void ArchiveViewModel::reloadArchive() {
     readArchive(archivePath(), sessionPassword_, true);
 }
 
+void ArchiveViewModel::chooseNameEncoding(std::optional<NameEncoding> encoding) {
+    if (!listing_) return;
+    const QString path = archivePath();
+    if (encoding) {
+        nameEncodingChoices_.insert_or_assign(path, *encoding);
+    } else {
+        nameEncodingChoices_.erase(path);
+    }
+    readArchive(path, sessionPassword_, true);
+}
+
+std::optional<NameEncoding> ArchiveViewModel::chosenNameEncoding() const {
+    if (!listing_) return std::nullopt;
+    const auto found = nameEncodingChoices_.find(archivePath());
+    if (found == nameEncodingChoices_.end()) return std::nullopt;
+    return found->second;
+}
+
 void ArchiveViewModel::readArchive(const QString& path, const std::optional<std::string>& password,
                                    bool evenIfShown) {
     const QString standardized = standardizedPath(path);
@@ -82,10 +100,15 @@ void ArchiveViewModel::readArchive(const QString& path, const std::optional<std:
         });
     };
     const ArchiveEngineService engine = engine_;
+    std::optional<NameEncoding> nameEncoding;
+    if (const auto chosen = nameEncodingChoices_.find(standardized);
+        chosen != nameEncodingChoices_.end()) {
+        nameEncoding = chosen->second;
+    }
     BackgroundTask::run(
         this,
-        [engine, archive, password, token, onCount](const TaskHandle&) {
-            return engine.listArchive(archive, password, token, onCount);
+        [engine, archive, password, token, onCount, nameEncoding](const TaskHandle&) {
+            return engine.listArchive(archive, password, token, onCount, nameEncoding);
         },
         [this, token, standardized, password](TaskOutcome<ArchiveListing> outcome) {
             openingFinished(token);

@@ -26,6 +26,7 @@ QIcon EntryNameDelegate::iconFor(const QString& symbol, const QPalette& palette)
     else if (symbol == QLatin1String("doc.richtext.fill")) tint = WindowStyle::red(palette);
     else if (symbol == QLatin1String("archivebox.fill")) tint = WindowStyle::orange(palette);
     else if (symbol == QLatin1String("doc")) tint = WindowStyle::secondary(palette);
+    else if (symbol == QLatin1String("link")) tint = WindowStyle::purple(palette);
     const QIcon icon = SymbolIcon::bundledIcon(symbol, tint);
     iconCache_.insert(symbol, icon);
     return icon;

@@ -1,5 +1,6 @@
 // Draws the name cell of the entry table: the kind icon, the name (semibold for folders),
-// a lock for encrypted entries and, in search results, the parent path under the name.
+// a lock for encrypted entries and, under the name, the parent path in search results or a
+// link's target ("→ target").
 #pragma once
 
 #include <QHash>

@@ -120,6 +120,10 @@ QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
             }
         case kSubtitleRole:
             if (showRelativePath_ && !entry->parentPath().empty()) return qs(entry->parentPath());
+            // A link shows where it leads under its name.
+            if (const auto target = entry->linkTarget()) {
+                return QStringLiteral("\u2192 ") + qs(*target);
+            }
             return {};
         case kSymbolRole: return qs(entry->sfSymbolName());
         case kEncryptedRole: return entry->isEncrypted();

@@ -208,6 +208,25 @@ void MainWindow::buildMenus() {
     connect(remove, &QAction::triggered, &viewModel_,
             &ArchiveViewModel::deleteSelectedEntriesFromArchive);
     archiveMenu_->addSeparator();
+    // The character set of names the archive does not store as UTF-8; choosing one reads
+    // the archive again with it.
+    nameEncodingMenu_ = archiveMenu_->addMenu(QString());
+    nameEncodingChoices_ = new QActionGroup(this);
+    QAction* automatic = addCommand(nameEncodingMenu_, QStringLiteral("nameEncodingAutomatic"));
+    automatic->setCheckable(true);
+    nameEncodingChoices_->addAction(automatic);
+    connect(automatic, &QAction::triggered, this,
+            [this] { viewModel_.chooseNameEncoding(std::nullopt); });
+    nameEncodingMenu_->addSeparator();
+    for (const NameEncoding encoding : NameEncoding::allCases()) {
+        QAction* choice = addCommand(
+            nameEncodingMenu_, QStringLiteral("nameEncoding-") + qs(encoding.rawValue()));
+        choice->setText(qs(encoding.displayName()));
+        choice->setCheckable(true);
+        nameEncodingChoices_->addAction(choice);
+        connect(choice, &QAction::triggered, this,
+                [this, encoding] { viewModel_.chooseNameEncoding(encoding); });
+    }
     QAction* reload = addCommand(archiveMenu_, QStringLiteral("reload"), QKeySequence(Qt::Key_F5));
     connect(reload, &QAction::triggered, &viewModel_, &ArchiveViewModel::reloadArchive);
     QAction* next = addCommand(archiveMenu_, QStringLiteral("nextTab"));
@@ -289,6 +308,8 @@ void MainWindow::retranslate() {
     action(QStringLiteral("addFiles"))->setText(qs(S::addFiles()));
     action(QStringLiteral("deleteSelected"))->setText(qs(S::deleteSelected()));
     action(QStringLiteral("reload"))->setText(qs(S::t("Reload Archive", "Arşivi Yeniden Oku")));
+    nameEncodingMenu_->setTitle(qs(S::t("Name Encoding", "Ad Kodlaması")));
+    action(QStringLiteral("nameEncodingAutomatic"))->setText(qs(S::t("Automatic", "Otomatik")));
     action(QStringLiteral("nextTab"))->setText(qs(S::t("Next Tab", "Sonraki Sekme")));
     action(QStringLiteral("previousTab"))->setText(qs(S::t("Previous Tab", "Önceki Sekme")));
     action(QStringLiteral("toggleSidebar"))->setText(qs(S::folderTreeTitle()));
@@ -340,6 +361,13 @@ void MainWindow::refreshCommands() {
     action(QStringLiteral("addFiles"))->setEnabled(modifiable);
     action(QStringLiteral("deleteSelected"))->setEnabled(modifiable && anySelected);
     action(QStringLiteral("reload"))->setEnabled(open);
+    nameEncodingMenu_->setEnabled(open);
+    const std::optional<NameEncoding> chosen = viewModel_.chosenNameEncoding();
+    action(QStringLiteral("nameEncodingAutomatic"))->setChecked(!chosen);
+    for (const NameEncoding encoding : NameEncoding::allCases()) {
+        action(QStringLiteral("nameEncoding-") + qs(encoding.rawValue()))
+            ->setChecked(chosen && *chosen == encoding);
+    }
     action(QStringLiteral("nextTab"))->setEnabled(viewModel_.tabs().size() >= 2);
     action(QStringLiteral("previousTab"))->setEnabled(viewModel_.tabs().size() >= 2);
     action(QStringLiteral("toggleSidebar"))->setChecked(viewModel_.showSidebar());

@@ -92,6 +92,8 @@ private:
     QMenu* appearanceMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
     QActionGroup* appearanceChoices_ = nullptr;
+    QMenu* nameEncodingMenu_ = nullptr;
+    QActionGroup* nameEncodingChoices_ = nullptr;
 };
 
 }  // namespace kelvane::app

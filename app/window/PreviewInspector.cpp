@@ -296,6 +296,11 @@ QWidget* PreviewInspector::buildSingleEntry(const ArchiveEntry& entry) {
     metaColumn->setContentsMargins(10, 10, 10, 10);
     metaColumn->setSpacing(7);
     metaColumn->addWidget(metaRow(qs(S::t("Path", "Yol")), qs(entry.id()), true));
+    if (const auto target = entry.linkTarget()) {
+        metaColumn->addWidget(metaRow(entry.isSymbolicLink() ? qs(S::t("Link to", "Bağ hedefi"))
+                                                             : qs(S::t("Hard link to", "Sabit bağ hedefi")),
+                                      qs(*target), true));
+    }
     metaColumn->addWidget(metaRow(qs(S::statOriginal()), qs(ByteSizeFormatter::format(size)), false));
     metaColumn->addWidget(metaRow(qs(S::colPacked()), qs(ByteSizeFormatter::format(packed)), false));
     if (size >= 1 && size >= packed) {

@@ -83,8 +83,12 @@ fs::path ArchiveConverter::convertArchive(
                  report.detail});
         };
     }
+    // The junk filter is for packing the user's own files; a conversion keeps every entry
+    // the archive holds, "__MACOSX/" and ".DS_Store" included.
+    CreateArchiveOptions creation = options;
+    creation.excludeMacJunk = false;
     const fs::path written = ArchiveCreator::createArchive(
-        children, destination, options, cancellation, creationProgress, searchFolders,
+        children, destination, creation, cancellation, creationProgress, searchFolders,
         ArchiveCreator::LinkHandling::storeLinks);
     notifyProgress(onProgress, 1.0);
     return written;

@@ -165,6 +165,16 @@ ArchiveListing ArchiveEngineService::listArchive(
     return ListingDispatch::listArchive(at, password, cancellation, onCountUpdate);
 }
 
+ArchiveListing ArchiveEngineService::listArchive(
+    const std::filesystem::path& at, const std::optional<std::string>& password,
+    const std::shared_ptr<ProcessCancellationToken>& cancellation,
+    const std::function<void(std::int64_t)>& onCountUpdate,
+    std::optional<NameEncoding> nameEncoding) const {
+    ListingOptions options;
+    options.nameEncoding = nameEncoding;
+    return ListingDispatch::listArchive(at, password, cancellation, onCountUpdate, options);
+}
+
 std::optional<ProgressReport> ArchiveEngineService::parseSevenZipProgress(std::string_view chunk) {
     std::optional<int> percentage;
     std::string_view detail;

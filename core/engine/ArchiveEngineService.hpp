@@ -16,6 +16,7 @@
 #include "model/ArchiveEntry.hpp"
 #include "model/ArchiveTestResult.hpp"
 #include "model/CreateArchiveOptions.hpp"
+#include "model/NameEncoding.hpp"
 #include "process/ProgressReport.hpp"
 
 namespace simdjson::dom {
@@ -104,6 +105,12 @@ public:
         const std::filesystem::path& at, const std::optional<std::string>& password,
         const std::shared_ptr<ProcessCancellationToken>& cancellation,
         const std::function<void(std::int64_t)>& onCountUpdate) const;
+    // The same, with names that are not UTF-8 decoded from `nameEncoding` (none: detected).
+    [[nodiscard]] ArchiveListing listArchive(
+        const std::filesystem::path& at, const std::optional<std::string>& password,
+        const std::shared_ptr<ProcessCancellationToken>& cancellation,
+        const std::function<void(std::int64_t)>& onCountUpdate,
+        std::optional<NameEncoding> nameEncoding) const;
 
     // Adds files and folders to a ZIP, 7Z or TAR archive in place (ArchiveModifier).
     void addFiles(const std::vector<std::filesystem::path>& items, const std::filesystem::path& to,

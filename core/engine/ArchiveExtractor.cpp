@@ -10,7 +10,9 @@
 #include "engine/ArchiverRun.hpp"
 #include "engine/ExtractionLinkGuard.hpp"
 #include "engine/ExtractionRollback.hpp"
+#include "engine/ExtractionRoutes.hpp"
 #include "engine/SevenZipListFile.hpp"
+#include "engine/SymbolicLinkPlacement.hpp"
 #include "engine/TarStreamExtractor.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
 #include "localization/S.hpp"
@@ -41,6 +43,14 @@ bool endsWithIgnoringAsciiCase(std::string_view text, std::string_view lowerSuff
         const char lower = a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a;
         return lower == b;
     });
+}
+
+// The character set the unarchiver was told when it listed the archive.
+std::optional<std::string> unarchiverEncoding(const ArchiveListing& listing) {
+    if (listing.info().listEngine != ArchiveEngineKind::unarchiver || !listing.info().nameEncoding) {
+        return std::nullopt;
+    }
+    return std::string(listing.info().nameEncoding->ianaName());
 }
 
 ArchiverRun::FailureRules unarRules(const fs::path& archive, bool passwordPossible,
@@ -124,16 +134,8 @@ fs::path ArchiveExtractor::extract(const ArchiveListing& listing,
         destination, selectedEntries.empty() ? std::span<const ArchiveEntry>(listing.entries())
                                              : std::span<const ArchiveEntry>(selection));
     try {
-        if (listing.info().extractEngine == ArchiveEngineKind::tarStream) {
-            TarStreamExtractor::extract(listing, selectedEntries, destination, options,
-                                        cancellation, onProgress, searchFolders);
-        } else if (listing.info().extractEngine == ArchiveEngineKind::unarchiver) {
-            extractWithUnar(listing, selectedEntries, destination, options, cancellation,
-                            onProgress, searchFolders);
-        } else {
-            extractWithSevenZip(listing, selectedEntries, destination, options, cancellation,
-                                onProgress, searchFolders);
-        }
+        ExtractionRoutes::run(listing, selectedEntries, destination, options, cancellation,
+                              onProgress, searchFolders);
     } catch (const ArchiveEngineError& error) {
         switch (error.kind()) {
             case ArchiveEngineError::Case::passwordRequired:
@@ -223,14 +225,61 @@ void ArchiveExtractor::extractWithSevenZip(
                                                 : std::span<const ArchiveEntry>(targets),
                                 options.overwriteMode);
 
+    // Symbolic links are made by Kelvane after the run, with their targets as stored (see
+    // SymbolicLinkPlacement); 7-Zip leaves them out. Those whose target cannot be read are
+    // left to 7-Zip.
+    std::vector<ArchiveEntry> links;
+    for (const ArchiveEntry& entry :
+         targets.empty() ? std::span<const ArchiveEntry>(listing.entries())
+                         : std::span<const ArchiveEntry>(targets)) {
+        if (entry.isSymbolicLink()) links.push_back(entry);
+    }
+    std::vector<std::optional<std::string>> linkTargets;
+    if (!links.empty()) {
+        linkTargets = SymbolicLinkPlacement::readTargets(listing, links, options.password,
+                                                         cancellation, searchFolders);
+        std::vector<ArchiveEntry> known;
+        std::vector<std::optional<std::string>> knownTargets;
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            if (!linkTargets[i]) continue;
+            known.push_back(links[i]);
+            knownTargets.push_back(linkTargets[i]);
+        }
+        links = std::move(known);
+        linkTargets = std::move(knownTargets);
+    }
+
     // Removed by its destructor on every way out, a failed or cancelled run included.
     std::optional<SevenZipListFile> listFile;
+    std::optional<SevenZipListFile> exclusionFile;
+    std::vector<std::string> switches;
+    if (!listing.info().sevenZipType.empty()) switches.push_back("-t" + listing.info().sevenZipType);
+    std::vector<std::string> listedNames;
     if (!targets.empty()) {
         std::vector<std::string> names;
         names.reserve(targets.size());
-        for (const ArchiveEntry& target : targets) names.emplace_back(target.rawPath());
-        listFile.emplace(kListFilePrefix, names);
+        for (const ArchiveEntry& target : targets) {
+            if (!target.isSymbolicLink() || !std::any_of(links.begin(), links.end(),
+                                                         [&target](const ArchiveEntry& link) {
+                                                             return link.sharesRecordWith(target);
+                                                         })) {
+                names.emplace_back(target.rawPath());
+            }
+        }
+        listedNames = names;
+        if (!names.empty()) listFile.emplace(kListFilePrefix, names);
     }
+    if (!links.empty()) {
+        std::vector<std::string> names;
+        for (const ArchiveEntry& link : links) names.emplace_back(link.rawPath());
+        listedNames.insert(listedNames.end(), names.begin(), names.end());
+        exclusionFile.emplace("kelvane-exclude-", names);
+        switches.push_back("-x@" + exclusionFile->path().string());
+    }
+    for (std::string& charset : SevenZipToolContract::listCharsetSwitches(listedNames)) {
+        switches.push_back(std::move(charset));
+    }
+    const bool onlyLinks = !targets.empty() && !listFile;
     // 7-Zip replaces a "*" in its output folder with the archive's name, whatever "-spd"
     // says, so such a folder is reached as the working directory instead; the other paths
     // are made absolute for that run.
@@ -238,29 +287,45 @@ void ArchiveExtractor::extractWithSevenZip(
     const auto runPath = [starInDestination](const fs::path& path) {
         return starInDestination ? fs::absolute(path) : path;
     };
-    const std::vector<std::string> arguments = SevenZipToolContract::extractArguments(
+    std::vector<std::string> arguments = SevenZipToolContract::extractArguments(
         runPath(listing.info().url), starInDestination ? fs::path(".") : destination,
         options.overwriteMode, options.password,
-        listFile ? std::optional<fs::path>(runPath(listFile->path())) : std::nullopt);
+        listFile ? std::optional<fs::path>(runPath(listFile->path())) : std::nullopt, switches);
 
-    const ProcessResult result =
-        ArchiverRun::run({executable, arguments,
-                          starInDestination ? std::optional<fs::path>(destination) : std::nullopt},
-                         cancellation, ArchiverRun::sevenZipPercentages(), onProgress);
-    listFile.reset();
+    if (!onlyLinks) {
+        const ProcessResult result = ArchiverRun::run(
+            {executable, arguments,
+             starInDestination ? std::optional<fs::path>(destination) : std::nullopt},
+            cancellation, ArchiverRun::sevenZipPercentages(), onProgress);
+        listFile.reset();
 
-    ArchiverRun::expectSuccess(result, {ArchiverRun::Tool::sevenZip,
-                                        "7zz extract",
-                                        {"wrong password", "encrypted"},
-                                        listing.info().hasEncryptedEntries,
-                                        hasPassword(options),
-                                        listing.info().url});
-    // 7-Zip succeeds with "No files to process" when no listed name matches (a name that
-    // was not valid UTF-8 and was repaired for display, for one). Its file count is no
-    // measure of a partial match: links it writes are not counted as files.
-    if (!targets.empty() &&
-        result.stdoutString().find("No files to process") != std::string::npos) {
-        throw selectionNotFound(0, std::max<std::int64_t>(fileCountOf(targets), 1));
+        ArchiverRun::expectSuccess(result, {ArchiverRun::Tool::sevenZip,
+                                            "7zz extract",
+                                            {"wrong password", "encrypted"},
+                                            listing.info().hasEncryptedEntries,
+                                            hasPassword(options),
+                                            listing.info().url});
+        // 7-Zip succeeds with "No files to process" when no listed name matches (a name
+        // that was not valid UTF-8 and was repaired for display, for one). Its file count is
+        // no measure of a partial match: links it writes are not counted as files.
+        if (!targets.empty() &&
+            result.stdoutString().find("No files to process") != std::string::npos) {
+            throw selectionNotFound(0, std::max<std::int64_t>(fileCountOf(targets), 1));
+        }
+    }
+    if (!links.empty()) {
+        const SymbolicLinkPlacement::Outcome made =
+            SymbolicLinkPlacement::create(destination, links, linkTargets, options.overwriteMode);
+        if (!made.refused.empty()) {
+            throw ArchiveEngineError::processFailed(
+                S::t("Symbolic links not made (a folder on their way is a link, or their "
+                     "place is taken by a folder): ",
+                     "Oluşturulmayan sembolik bağlar (yolları üzerindeki bir klasör bağ ya da "
+                     "yerlerinde bir klasör var): ") +
+                made.refused.front() +
+                (made.refused.size() > 1 ? " (+" + std::to_string(made.refused.size() - 1) + ")"
+                                         : std::string()));
+        }
     }
     notifyProgress(onProgress, 1.0);
 }
@@ -278,8 +343,9 @@ void ArchiveExtractor::extractWithUnar(
                              const std::vector<std::string>& selectors) {
         const ProcessResult result = ArchiverRun::run(
             {executable,
-             UnarchiverToolContract::extractArguments(archive, destination, options.overwriteMode,
-                                                      options.password, indexMode, selectors)},
+             UnarchiverToolContract::extractArguments(
+                 archive, destination, options.overwriteMode, options.password, indexMode,
+                 selectors, unarchiverEncoding(listing))},
             cancellation, ArchiverRun::countedLines(counter), onProgress);
         ArchiverRun::expectSuccess(
             result, unarRules(archive, listing.info().hasEncryptedEntries, hadPassword));

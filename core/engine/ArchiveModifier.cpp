@@ -96,10 +96,15 @@ void ArchiveModifier::deleteEntries(std::span<const ArchiveEntry> entries,
     for (const ArchiveEntry& target : targets) names.emplace_back(target.rawPath());
     const SevenZipListFile listFile("kelvane-del-", names);
 
+    // Names that are not UTF-8 reach 7-Zip byte for byte; an archive after other bytes is
+    // found by its type.
+    std::vector<std::string> switches = SevenZipToolContract::listCharsetSwitches(names);
+    if (!listing.info().sevenZipType.empty()) switches.push_back("-t" + listing.info().sevenZipType);
     const ProcessResult result =
         runSevenZip(tool,
                     SevenZipToolContract::deleteArguments(listing.info().url, listFile.path(),
-                                                          password.value_or(std::string())),
+                                                          password.value_or(std::string()),
+                                                          switches),
                     "delete", cancellation, onProgress);
     // 7-Zip succeeds without deleting anything when a listed name matches nothing (a name
     // that was not valid UTF-8 and was repaired for display, for one).

@@ -9,7 +9,10 @@
 #include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/StrictDecimal.hpp"
+#include "engine/ExtractionRoutes.hpp"
+#include "engine/IsolatedVolumes.hpp"
 #include "engine/TarStreamExtractor.hpp"
+#include "platform/UnicodeText.hpp"
 #include "localization/AppLanguage.hpp"
 #include "localization/AppStringCatalog.hpp"
 #include "localization/S.hpp"
@@ -35,6 +38,12 @@ std::string failureSummary(const ProcessResult& result, const ArchiverRun::Failu
     return text;
 }
 
+// "-tzip" and the like for an archive 7-Zip finds only when told its type.
+std::vector<std::string> typeSwitches(const ArchiveListing& listing) {
+    if (listing.info().sevenZipType.empty()) return {};
+    return {"-t" + listing.info().sevenZipType};
+}
+
 bool hasPassword(const std::optional<std::string>& password) {
     return password && !password->empty();
 }
@@ -49,7 +58,8 @@ ArchiveTestResult testWithSevenZip(const ArchiveListing& listing,
     const std::int64_t count = listing.info().fileCount;
     // An empty password still goes on the command line, so the tool never asks for one.
     const ProcessResult result =
-        ArchiverRun::run({tool, SevenZipToolContract::testArguments(listing.info().url, password)},
+        ArchiverRun::run({tool, SevenZipToolContract::testArguments(listing.info().url, password,
+                                                                    typeSwitches(listing))},
                          cancellation, ArchiverRun::sevenZipPercentages(), onProgress);
 
     if (result.exitCode == 0) {
@@ -108,7 +118,9 @@ bool sevenZipAlsoPasses(const ArchiveListing& listing, const std::optional<std::
     const auto tool = BinaryLocator::sevenZipURL(searchFolders);
     if (!tool) return true;
     const ProcessResult result = ArchiverRun::run(
-        {*tool, SevenZipToolContract::testArguments(listing.info().url, password)}, cancellation);
+        {*tool, SevenZipToolContract::testArguments(listing.info().url, password,
+                                                    typeSwitches(listing))},
+        cancellation);
     return result.exitCode == 0;
 }
 
@@ -122,7 +134,12 @@ ArchiveTestResult testWithUnarchiver(const ArchiveListing& listing,
     const std::int64_t count = listing.info().fileCount;
     LineProgressCounter counter(std::max<std::int64_t>(count, 1));
     const ProcessResult result = ArchiverRun::run(
-        {tool, UnarchiverToolContract::testArguments(listing.info().url, password)}, cancellation,
+        {tool, UnarchiverToolContract::testArguments(
+                   listing.info().url, password,
+                   listing.info().nameEncoding && listing.info().listEngine == ArchiveEngineKind::unarchiver
+                       ? std::optional<std::string>(listing.info().nameEncoding->ianaName())
+                       : std::nullopt)},
+        cancellation,
         ArchiverRun::countedLines(counter), onProgress);
 
     const UnarchiverVerdict verdict = unarchiverVerdict(result.stdoutString());
@@ -159,11 +176,22 @@ ArchiveTestResult ArchiveTester::testArchive(
     const ArchiveListing& listing, const std::optional<std::string>& password,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
-    if (listing.info().extractEngine == ArchiveEngineKind::tarStream) {
+    if (listing.info().extractEngine.isBsdtar()) {
         return TarStreamExtractor::test(listing, cancellation, onProgress, searchFolders);
     }
     if (listing.info().extractEngine == ArchiveEngineKind::unarchiver) {
-        return testWithUnarchiver(listing, password, cancellation, onProgress, searchFolders);
+        if (!ExtractionRoutes::needsIsolation(listing)) {
+            return testWithUnarchiver(listing, password, cancellation, onProgress, searchFolders);
+        }
+        const IsolatedVolumes view(IsolatedVolumes::volumesOf(listing));
+        ArchiveTestResult result = testWithUnarchiver(view.listingFor(listing), password,
+                                                      cancellation, onProgress, searchFolders);
+        // RAR before version 5 checks no password: a wrong one reads as damaged entries.
+        if (!result.passed && hasPassword(password) && listing.info().hasEncryptedEntries &&
+            UnicodeText::uppercased(listing.info().formatName) == "RAR") {
+            throw ArchiveEngineError::wrongPassword();
+        }
+        return result;
     }
     return testWithSevenZip(listing, password, cancellation, onProgress, searchFolders);
 }

@@ -7,6 +7,7 @@
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveExtractor.hpp"
 #include "engine/ContainedPath.hpp"
+#include "localization/S.hpp"
 #include "model/ExtractArchiveOptions.hpp"
 #include "platform/AppFolders.hpp"
 
@@ -37,6 +38,13 @@ std::optional<fs::path> firstRegularFile(const fs::path& folder) {
 
 }  // namespace
 
+ArchiveEngineError CacheExtractor::symbolicLinkError(const ArchiveEntry& entry) {
+    const std::string target(entry.linkTarget().value_or(std::string_view()));
+    return ArchiveEngineError::processFailed(
+        std::string(entry.name()) + S::t(" is a symbolic link to ", " şuna giden sembolik bir bağ: ") +
+        (target.empty() ? S::t("an unknown target", "bilinmeyen bir hedef") : target) + ".");
+}
+
 std::string CacheExtractor::entryKey(std::string_view entryID) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (const char c : entryID) {
@@ -57,6 +65,9 @@ fs::path CacheExtractor::extractSingleFileToCache(
     const std::optional<std::string>& password, const fs::path& cacheRoot,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
+    // A symbolic link has no content of its own to show or digest: what it is, is where it
+    // points.
+    if (entry.isSymbolicLink()) throw symbolicLinkError(entry);
     const std::string key = entryKey(entry.id());
     const fs::path entryFolder = cacheRoot / key;
     if (auto cached = expectedFile(entryFolder, entry.id())) return *cached;

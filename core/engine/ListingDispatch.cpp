@@ -6,6 +6,8 @@
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveEngineService.hpp"
 #include "engine/ArchiverRun.hpp"
+#include "engine/ListingRefinement.hpp"
+#include "engine/RarLister.hpp"
 #include "engine/SevenZipLister.hpp"
 #include "engine/TarStreamLister.hpp"
 #include "engine/UnarchiverLister.hpp"
@@ -27,6 +29,17 @@ bool isWorthRetrying(const ArchiveEngineError& error) {
     return false;
 }
 
+// Names a RAR archive goes by, its volumes' and a self-extracting program's included.
+bool mayBeRar(const std::filesystem::path& at) {
+    std::string extension = at.extension().string();
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (extension == ".rar" || extension == ".cbr" || extension == ".exe") return true;
+    return extension.size() == 4 && extension[1] == 'r' && extension[2] >= '0' &&
+           extension[2] <= '9' && extension[3] >= '0' && extension[3] <= '9';
+}
+
 }  // namespace
 
 ArchiveListing ListingDispatch::listArchive(
@@ -42,22 +55,32 @@ ArchiveListing ListingDispatch::listArchive(
         return UnarchiverLister::listWithLsar(at, password, startTime, cancellation, options);
     };
 
+    // RAR, also after a self-extracting program: bsdtar where it reads it, else the
+    // unarchiver; never 7-Zip, which on this system carries no RAR reader.
+    if (mayBeRar(at)) {
+        if (auto listing = RarLister::list(at, password, startTime, cancellation, onCountUpdate,
+                                           options)) {
+            return ListingRefinement::refined(std::move(*listing), cancellation, options);
+        }
+    }
     // Tarballs, packages and cpio archives are read as their tar stream, exactly.
     if (auto listing = TarStreamLister::list(at, password, startTime, cancellation, onCountUpdate,
                                              options)) {
-        return std::move(*listing);
+        return ListingRefinement::refined(std::move(*listing), cancellation, options);
     }
 
     const bool lsarFirst = ArchiveEngineService().prefersLsarForListing(at);
     std::optional<ArchiveEngineError> firstFailure;
     try {
-        return lsarFirst ? withLsar() : withSevenZip();
+        return ListingRefinement::refined(lsarFirst ? withLsar() : withSevenZip(), cancellation,
+                                          options);
     } catch (const ArchiveEngineError& error) {
         if (!isWorthRetrying(error)) throw;
         firstFailure = error;
     }
     try {
-        return lsarFirst ? withSevenZip() : withLsar();
+        return ListingRefinement::refined(lsarFirst ? withSevenZip() : withLsar(), cancellation,
+                                          options);
     } catch (const ArchiveEngineError& error) {
         // When both fail, the one that said what is wrong is heard: lsar's JSON answer to a
         // truncated 7z holds no words, 7-Zip's "Unexpected end of archive" does.

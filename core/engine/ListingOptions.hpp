@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
+#include "model/NameEncoding.hpp"
 #include "process/BinaryLocator.hpp"
 
 namespace kelvane {
@@ -14,6 +16,8 @@ struct ListingOptions {
     BinaryLocator::SearchFolders searchFolders = BinaryLocator::SearchFolders::standard();
     // Told how long building the directory index took, once per successful listing.
     std::function<void(std::chrono::steady_clock::duration)> onIndexBuilt;
+    // The character set names that are not UTF-8 are in; none to detect it.
+    std::optional<NameEncoding> nameEncoding;
 };
 
 }  // namespace kelvane

@@ -120,10 +120,17 @@ void readEntry(const object& item, LsarListingContents& contents, LocalMinuteCac
     if (!crc) crc = crcText(field(item, "RARCRC32"));
     const std::optional<std::string_view> method = textValue(field(item, "XADCompressionName"));
     const std::optional<std::int64_t> index = integerValue(field(item, "XADIndex"));
+    ArchiveEntryLink link;
+    if (!isDirectory && booleanValue(field(item, "XADIsLink")).value_or(false)) {
+        link.kind = booleanValue(field(item, "XADIsHardLink")).value_or(false)
+                        ? ArchiveEntryKind::hardLink
+                        : ArchiveEntryKind::symbolicLink;
+        link.target = textValue(field(item, "XADLinkDestination")).value_or(std::string_view());
+    }
 
     contents.entries.emplace_back(*fileName, isDirectory, size, packed, modified, isEncrypted,
                                   crc ? std::optional<std::string_view>(*crc) : std::nullopt,
-                                  method, index);
+                                  method, index, link);
     if (isEncrypted) contents.hasEncryptedEntries = true;
     if (booleanValue(field(item, "XADIsSolid")).value_or(false)) contents.isSolid = true;
     if (!isDirectory) {

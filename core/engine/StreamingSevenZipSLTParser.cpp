@@ -25,6 +25,15 @@ std::int64_t sizeValue(std::string_view text) {
     return StrictDecimal::parseInt64(text).value_or(0);
 }
 
+// True for a Unix mode text ("lrwxrwxrwx") that says symbolic link: 7-Zip prints it as
+// "Mode = …" for tar and ISO, and after the Windows attribute letters in "Attributes = …"
+// for ZIP and 7z.
+bool saysSymbolicLink(std::string_view text) {
+    const std::size_t space = text.rfind(' ');
+    const std::string_view mode = space == std::string_view::npos ? text : text.substr(space + 1);
+    return mode.size() >= 10 && mode.front() == 'l' && (mode[1] == 'r' || mode[1] == '-');
+}
+
 // `line` with `prefix` removed, when it starts with it.
 bool strip(std::string_view line, std::string_view prefix, std::string_view& rest) {
     if (!line.starts_with(prefix)) return false;
@@ -80,6 +89,8 @@ void StreamingSevenZipSLTParser::consumeHeaderLine(std::string_view line) {
             volumeCount_ = *volumes;
             isMultiVolume_ = true;
         }
+    } else if (strip(line, "Offset = ", rest)) {
+        archiveOffset_ = StrictDecimal::parseInt64(trimmedSpacesAndTabs(rest)).value_or(0);
     } else if (line == kSeparator) {
         inEntries_ = true;
     }
@@ -107,16 +118,34 @@ void StreamingSevenZipSLTParser::consumeEntryLine(std::string_view line) {
             if (line.starts_with("Folder = ") && line.back() == '+') curIsDir_ = true;
             break;
         case 'A':
-            if (line.starts_with("Attributes = D")) curIsDir_ = true;
+            if (strip(line, "Attributes = ", rest)) {
+                if (rest.starts_with('D')) curIsDir_ = true;
+                if (saysSymbolicLink(rest) && curLinkKind_ == ArchiveEntryKind::file) {
+                    curLinkKind_ = ArchiveEntryKind::symbolicLink;
+                }
+            }
             break;
         case 'S':
             if (strip(line, "Size = ", rest)) {
                 curSize_ = sizeValue(rest);
                 blockHasKeys_ = true;
+            } else if (strip(line, "Symbolic Link = ", rest) && !rest.empty()) {
+                curLinkKind_ = ArchiveEntryKind::symbolicLink;
+                curLinkTarget_.assign(rest);
+            }
+            break;
+        case 'H':
+            if (strip(line, "Hard Link = ", rest) && !rest.empty()) {
+                curLinkKind_ = ArchiveEntryKind::hardLink;
+                curLinkTarget_.assign(rest);
             }
             break;
         case 'M':
-            if (strip(line, "Modified = ", rest)) {
+            if (strip(line, "Mode = ", rest)) {
+                if (saysSymbolicLink(rest) && curLinkKind_ == ArchiveEntryKind::file) {
+                    curLinkKind_ = ArchiveEntryKind::symbolicLink;
+                }
+            } else if (strip(line, "Modified = ", rest)) {
                 if (!rest.empty()) curMod_ = FastTimestampParser::parse(rest, minuteCache_);
             } else if (strip(line, "Method = ", rest)) {
                 if (!rest.empty()) {
@@ -154,7 +183,10 @@ void StreamingSevenZipSLTParser::flushCurrent() {
     entries_.emplace_back(curPath_, isDirectory, curSize_, curPacked_, curMod_, curEncrypted_,
                           hasCRC_ ? std::optional<std::string_view>(curCRC_) : std::nullopt,
                           hasMethod_ ? std::optional<std::string_view>(curMethod_) : std::nullopt,
-                          std::nullopt);
+                          std::nullopt, ArchiveEntryLink{curLinkKind_, curLinkTarget_});
+    if (!isDirectory && curLinkKind_ == ArchiveEntryKind::symbolicLink && curLinkTarget_.empty()) {
+        ++linksWithoutTarget_;
+    }
     if (curEncrypted_) anyEncrypted_ = true;
     if (!isDirectory) {
         ++fileCount_;
@@ -178,6 +210,8 @@ void StreamingSevenZipSLTParser::resetCurrent() {
     curCRC_.clear();
     hasMethod_ = false;
     curMethod_.clear();
+    curLinkKind_ = ArchiveEntryKind::file;
+    curLinkTarget_.clear();
 }
 
 std::vector<ArchiveEntry> StreamingSevenZipSLTParser::takeEntries() {

@@ -52,6 +52,12 @@ public:
     [[nodiscard]] std::int64_t fileCount() const { return fileCount_; }
     [[nodiscard]] bool anyEncrypted() const { return anyEncrypted_; }
     [[nodiscard]] bool inEntries() const { return inEntries_; }
+    // Where the archive starts inside the file ("Offset = " of the header): above 0 for a
+    // self-extracting program or other bytes in front of the archive.
+    [[nodiscard]] std::int64_t archiveOffset() const { return archiveOffset_; }
+    // Symbolic links whose target the listing did not print (ZIP and 7z store it as the
+    // link's data).
+    [[nodiscard]] std::int64_t linksWithoutTarget() const { return linksWithoutTarget_; }
     // The header lines, each followed by a line feed, for telling password failures apart.
     [[nodiscard]] const std::string& diagnosticSnippet() const { return diagnosticSnippet_; }
     [[nodiscard]] const std::vector<ArchiveEntry>& entries() const { return entries_; }
@@ -71,6 +77,8 @@ private:
     std::int64_t totalPacked_ = 0;
     std::int64_t fileCount_ = 0;
     bool anyEncrypted_ = false;
+    std::int64_t archiveOffset_ = 0;
+    std::int64_t linksWithoutTarget_ = 0;
     std::vector<ArchiveEntry> entries_;
     std::string diagnosticSnippet_;
     bool inEntries_ = false;
@@ -92,6 +100,8 @@ private:
     std::string curCRC_;
     bool hasMethod_ = false;
     std::string curMethod_;
+    ArchiveEntryKind curLinkKind_ = ArchiveEntryKind::file;
+    std::string curLinkTarget_;
 };
 
 }  // namespace kelvane

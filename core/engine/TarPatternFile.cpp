@@ -23,13 +23,25 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
-TarPatternFile::TarPatternFile(std::string_view prefix, const std::vector<std::string_view>& names)
-    : path_(fs::temp_directory_path() / (std::string(prefix) + Uuid::randomText() + ".lst")) {
+std::string TarPatternFile::contentFor(const std::vector<std::string_view>& names, Use use) {
     std::string content;
     for (const std::string_view name : names) {
-        content += TarToolContract::literalPattern(name);
-        content.push_back('\0');
+        std::string pattern = TarToolContract::literalPattern(name);
+        if (use == Use::exclusion) {
+            for (char& c : pattern) {
+                if (c == '\n' || c == '\r') c = '?';
+            }
+        }
+        content += pattern;
+        content.push_back(use == Use::exclusion ? '\n' : '\0');
     }
+    return content;
+}
+
+TarPatternFile::TarPatternFile(std::string_view prefix, const std::vector<std::string_view>& names,
+                               Use use)
+    : path_(fs::temp_directory_path() / (std::string(prefix) + Uuid::randomText() + ".lst")) {
+    const std::string content = contentFor(names, use);
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int error = errno;

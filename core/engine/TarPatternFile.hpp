@@ -1,9 +1,12 @@
-// A file of bsdtar name patterns ("-T", "-X" with "--null"): every name escaped so that it
-// matches only itself, each followed by a NUL byte, so names holding line feeds or
-// wildcard characters stay exact. Written into the temporary folder, readable by this user
-// only, and removed again when the object goes away.
+// A file of bsdtar name patterns: every name escaped so that it matches only itself. An
+// inclusion list ("-T" with "--null") ends each name with a NUL byte, so names holding line
+// feeds stay exact. bsdtar reads an exclusion list ("-X") by lines whatever "--null" says,
+// so there each name ends with a line feed, and a line feed or carriage return inside a
+// name is matched by "?" (one character of any kind). Written into the temporary folder,
+// readable by this user only, and removed again when the object goes away.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,8 +16,15 @@ namespace kelvane {
 
 class TarPatternFile final {
 public:
+    enum class Use : std::uint8_t { inclusion, exclusion };
+
     // Throws std::filesystem::filesystem_error when it cannot be written; nothing is left.
-    TarPatternFile(std::string_view prefix, const std::vector<std::string_view>& names);
+    TarPatternFile(std::string_view prefix, const std::vector<std::string_view>& names,
+                   Use use = Use::inclusion);
+
+    // The file's content for these names.
+    [[nodiscard]] static std::string contentFor(const std::vector<std::string_view>& names,
+                                                Use use);
     ~TarPatternFile();
     TarPatternFile(const TarPatternFile&) = delete;
     TarPatternFile& operator=(const TarPatternFile&) = delete;

@@ -10,6 +10,9 @@
 #include "engine/ArchiveTester.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/ExtractionLinkGuard.hpp"
+#include "engine/BsdtarLister.hpp"
+#include "engine/DebianPackage.hpp"
+#include "engine/HardLinkGroups.hpp"
 #include "engine/SevenZipListFile.hpp"
 #include "engine/TarPatternFile.hpp"
 #include "engine/TarStreamRoute.hpp"
@@ -20,6 +23,7 @@
 #include "process/LineSplitter.hpp"
 #include "process/ProcessPipeline.hpp"
 #include "process/ProcessRunner.hpp"
+#include <functional>
 
 namespace kelvane {
 namespace {
@@ -127,47 +131,56 @@ std::vector<std::int64_t> sizesInArchiveOrder(const ArchiveListing& listing,
     return sizes;
 }
 
-void extractRenaming(const ArchiveListing& listing, const std::vector<ArchiveEntry>& targets,
-                     const fs::path& destination, const ExtractArchiveOptions& options,
-                     const std::shared_ptr<ProcessCancellationToken>& cancellation,
-                     const ProgressHandler& onProgress,
-                     const BinaryLocator::SearchFolders& searchFolders) {
-    const fs::path bsdtar = locateBsdtar(searchFolders);
-    const fs::path sevenZip = ArchiverRun::locate(ArchiverRun::Tool::sevenZip, searchFolders);
-    std::optional<SevenZipListFile> listFile;
-    if (!targets.empty()) {
-        std::vector<std::string> names;
-        names.reserve(targets.size());
-        for (const ArchiveEntry& target : targets) names.emplace_back(target.rawPath());
-        listFile.emplace(kListFilePrefix, names);
-    }
-    // bsdtar re-writes the whole archive whatever the selection, so its progress through the
-    // whole archive is the progress of the run.
-    WrittenBytesProgress progress(sizesInArchiveOrder(listing, {}), "a ");
-    const PipelineResult result = ToolCancellation::reported([&] {
-        return ProcessPipeline::streamStdoutLines(
-            {bsdtar, TarStreamRoute::bsdtarRewriteArguments(listing.info().url, true)},
-            {sevenZip, TarStreamRoute::sevenZipStreamExtractArguments(
-                           destination, options.overwriteMode,
-                           listFile ? std::optional<fs::path>(listFile->path()) : std::nullopt)},
-            cancellation, {}, [&](std::string_view chunk) {
-                if (!onProgress) return;
-                if (auto report = progress.consume(chunk)) onProgress(*report);
-            });
-    });
-    if (!result.succeeded()) {
-        std::string message = result.producer.exitCode == 0
-                                  ? std::string()
-                                  : complaintsIn(result.producer.stderrTail, "bsdtar failed",
-                                                 result.producer.exitCode, "a ");
-        const std::string_view consumer =
-            UnicodeText::trimmedWhitespace(result.consumer.stderrTail);
-        if (!consumer.empty()) message += (message.empty() ? "" : "\n") + std::string(consumer);
-        if (message.empty()) {
-            message = "7zz extract failed (exit " + std::to_string(result.consumer.exitCode) + ")";
+// The archive as bsdtar reads it: the file, or "-" for what comes on standard input (the
+// volumes of a set one after the other, or another tool's output).
+std::string archiveArgument(const ArchiveListing& listing,
+                            const std::optional<ProcessPipeline::Tool>& source) {
+    return source || listing.info().volumes.size() > 1 ? std::string("-")
+                                                       : listing.info().url.string();
+}
+
+// Runs bsdtar with `arguments`, reading the archive itself, what `source` writes, or, for a
+// volume set, the volumes through `cat`. Every chunk of its messages goes to `onMessages`.
+ProcessResult runOnArchive(const ArchiveListing& listing,
+                           const std::optional<ProcessPipeline::Tool>& source,
+                           const fs::path& bsdtar, const std::vector<std::string>& arguments,
+                           const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                           const std::function<void(std::string_view)>& onMessages,
+                           const BinaryLocator::SearchFolders& searchFolders) {
+    const auto& volumes = listing.info().volumes;
+    if (source) {
+        const PipelineResult result = ToolCancellation::reported([&] {
+            return ProcessPipeline::streamStdoutLines(
+                *source, {bsdtar, arguments, BsdtarLister::environment()}, cancellation, {}, {},
+                onMessages);
+        });
+        if (result.producer.exitCode != 0) {
+            return {result.producer.exitCode, {}, result.producer.stderrTail};
         }
-        throw ArchiveEngineError::processFailed(message);
+        return {result.consumer.exitCode, {}, result.consumer.stderrTail};
     }
+    if (volumes.size() <= 1) {
+        return ArchiverRun::run(
+            {bsdtar, arguments, std::nullopt, BsdtarLister::environment()}, cancellation,
+            [&onMessages](std::string_view chunk) -> std::optional<ProgressReport> {
+                onMessages(chunk);
+                return std::nullopt;
+            },
+            [](const ProgressReport&) {});
+    }
+    const auto cat = BinaryLocator::locate("cat", searchFolders);
+    if (!cat) throw ArchiveEngineError::binaryNotFound("cat");
+    std::vector<std::string> catArguments{"--"};
+    for (const fs::path& volume : volumes) catArguments.push_back(volume.string());
+    const PipelineResult result = ToolCancellation::reported([&] {
+        return ProcessPipeline::streamStdoutLines({*cat, catArguments},
+                                                  {bsdtar, arguments, BsdtarLister::environment()},
+                                                  cancellation, {}, {}, onMessages);
+    });
+    if (result.producer.exitCode != 0) {
+        return {result.producer.exitCode, {}, result.producer.stderrTail};
+    }
+    return {result.consumer.exitCode, {}, result.consumer.stderrTail};
 }
 
 }  // namespace
@@ -178,21 +191,31 @@ void TarStreamExtractor::extract(const ArchiveListing& listing,
                                  const std::shared_ptr<ProcessCancellationToken>& cancellation,
                                  const ProgressHandler& onProgress,
                                  const BinaryLocator::SearchFolders& searchFolders) {
+    if (DebianPackage::isPackageName(listing.info().url)) {
+        DebianPackage::extract(listing, selectedEntries, destination, options, cancellation,
+                               onProgress, searchFolders);
+        return;
+    }
     std::vector<ArchiveEntry> targets;
     if (!selectedEntries.empty() && listing.tree()) {
         targets = listing.tree()->descendantEntries(selectedEntries);
     }
+    extractTargets(listing, targets, std::nullopt, destination, options, cancellation, onProgress,
+                   searchFolders);
+}
+
+void TarStreamExtractor::extractTargets(const ArchiveListing& listing,
+                                        const std::vector<ArchiveEntry>& targets,
+                                        const std::optional<ProcessPipeline::Tool>& source,
+                                        const fs::path& destination,
+                                        const ExtractArchiveOptions& options,
+                                        const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                                        const ProgressHandler& onProgress,
+                                        const BinaryLocator::SearchFolders& searchFolders) {
     ExtractionLinkGuard::secure(destination,
                                 targets.empty() ? std::span<const ArchiveEntry>(listing.entries())
                                                 : std::span<const ArchiveEntry>(targets),
                                 options.overwriteMode);
-
-    if (options.overwriteMode == ExtractOverwriteMode::autoRename) {
-        extractRenaming(listing, targets, destination, options, cancellation, onProgress,
-                        searchFolders);
-        notifyProgress(onProgress, 1.0);
-        return;
-    }
 
     const fs::path bsdtar = locateBsdtar(searchFolders);
     std::optional<TarPatternFile> excluded;
@@ -200,32 +223,41 @@ void TarStreamExtractor::extract(const ArchiveListing& listing,
     if (facts && !facts->unrestorableEntryPaths.empty()) {
         excluded.emplace(kExcludeFilePrefix,
                          std::vector<std::string_view>(facts->unrestorableEntryPaths.begin(),
-                                                       facts->unrestorableEntryPaths.end()));
+                                                       facts->unrestorableEntryPaths.end()),
+                         TarPatternFile::Use::exclusion);
     }
     std::optional<TarPatternFile> included;
     if (!targets.empty()) {
+        // bsdtar links a hard link to the name it links to as it writes it, and the data may
+        // come with any name of the group (cpio stores it with the last): a selected name
+        // takes its whole group along, or it could come out missing or empty.
+        const HardLinkGroups groups(facts ? facts->hardLinkTargets
+                                          : std::unordered_map<std::string, std::string>{});
         std::vector<std::string_view> names;
         names.reserve(targets.size());
+        std::unordered_set<std::string_view> named;
         for (const ArchiveEntry& target : targets) {
-            names.push_back(target.rawPath());
-            // bsdtar links a hard link to its target as written; without it the link fails.
-            if (!facts) continue;
-            if (const auto link = facts->hardLinkTargets.find(std::string(target.rawPath()));
-                link != facts->hardLinkTargets.end()) {
-                names.push_back(link->second);
+            if (named.insert(target.rawPath()).second) names.push_back(target.rawPath());
+            for (const std::string_view member : groups.membersOf(target.rawPath())) {
+                if (named.insert(member).second) names.push_back(member);
             }
         }
         included.emplace(kListFilePrefix, names);
     }
 
     WrittenBytesProgress progress(sizesInArchiveOrder(listing, targets), "x ");
-    const ProcessResult result = ArchiverRun::run(
-        {bsdtar, TarStreamRoute::bsdtarExtractArguments(
-                     listing.info().url, destination, options.overwriteMode,
-                     excluded ? std::optional<fs::path>(excluded->path()) : std::nullopt,
-                     included ? std::optional<fs::path>(included->path()) : std::nullopt)},
-        cancellation, [&progress](std::string_view chunk) { return progress.consume(chunk); },
-        onProgress);
+    const ProcessResult result = runOnArchive(
+        listing, source, bsdtar,
+        TarStreamRoute::bsdtarExtractArguments(
+            archiveArgument(listing, source), destination, options.overwriteMode,
+            excluded ? std::optional<fs::path>(excluded->path()) : std::nullopt,
+            included ? std::optional<fs::path>(included->path()) : std::nullopt),
+        cancellation,
+        [&](std::string_view chunk) {
+            if (!onProgress) return;
+            if (auto report = progress.consume(chunk)) onProgress(*report);
+        },
+        searchFolders);
     if (result.exitCode != 0) {
         throw ArchiveEngineError::processFailed(
             complaintsIn(result.stderrString(), "bsdtar extract failed", result.exitCode));
@@ -236,28 +268,44 @@ void TarStreamExtractor::extract(const ArchiveListing& listing,
 ArchiveTestResult TarStreamExtractor::test(
     const ArchiveListing& listing, const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
+    if (DebianPackage::isPackageName(listing.info().url)) {
+        return DebianPackage::test(listing, cancellation, onProgress, searchFolders);
+    }
+    return testSource(listing, std::nullopt, cancellation, onProgress, searchFolders);
+}
+
+ArchiveTestResult TarStreamExtractor::testSource(
+    const ArchiveListing& listing, const std::optional<ProcessPipeline::Tool>& source,
+    const std::shared_ptr<ProcessCancellationToken>& cancellation,
+    const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
     const fs::path bsdtar = locateBsdtar(searchFolders);
     const std::int64_t expected = std::max<std::int64_t>(listing.info().fileCount, 1);
     std::int64_t filesRead = 0;
-    const StreamResult result = ToolCancellation::reported([&] {
-        return ProcessRunner::streamStdoutLines(
-            bsdtar, TarStreamRoute::bsdtarTestArguments(listing.info().url), cancellation,
-            [&](std::string_view line) {
-                // "-v" lines start with the mode; a folder's with "d".
-                if (line.empty() || line.front() == 'd') return;
+    LineSplitter splitter;
+    // bsdtar copies every entry, data included, into an archive written to nowhere: that
+    // reads and checks all of it (a listing would skip the data of formats it can seek in).
+    // "-vv" names each entry with its mode ("a -rw-r--r-- …"), a folder's starting with "d".
+    const ProcessResult result = runOnArchive(
+        listing, source, bsdtar,
+        TarStreamRoute::bsdtarTestArguments(archiveArgument(listing, source)),
+        cancellation,
+        [&](std::string_view chunk) {
+            splitter.feed(chunk, [&](std::string_view line) {
+                if (!line.starts_with("a ") || line.size() < 3 || line[2] == 'd') return;
                 ++filesRead;
                 if (filesRead % kReportEveryEntries == 0) {
                     notifyProgress(
                         onProgress,
                         std::min(static_cast<double>(filesRead) / static_cast<double>(expected),
                                  0.99),
-                        std::string(line));
+                        std::string(line.substr(2)));
                 }
             });
-    });
+        },
+        searchFolders);
     if (result.exitCode != 0) {
         return {false, filesRead,
-                complaintsIn(result.stderrTail, "bsdtar test failed", result.exitCode)};
+                complaintsIn(result.stderrString(), "bsdtar test failed", result.exitCode, "a ")};
     }
     notifyProgress(onProgress, 1.0);
     return {true, filesRead, ArchiveTester::unarchiverSummary(filesRead)};

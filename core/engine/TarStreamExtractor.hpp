@@ -16,6 +16,7 @@
 #include "model/ExtractArchiveOptions.hpp"
 #include "process/BinaryLocator.hpp"
 #include "process/ProcessCancellationToken.hpp"
+#include "process/ProcessPipeline.hpp"
 
 namespace kelvane {
 
@@ -37,11 +38,26 @@ public:
                         const ProgressHandler& onProgress,
                         const BinaryLocator::SearchFolders& searchFolders);
 
+    // The same for targets already expanded (empty: everything), read from the listing's
+    // archive or, when `source` is given, from what that tool writes to standard output.
+    static void extractTargets(const ArchiveListing& listing,
+                               const std::vector<ArchiveEntry>& targets,
+                               const std::optional<ProcessPipeline::Tool>& source,
+                               const std::filesystem::path& destination,
+                               const ExtractArchiveOptions& options,
+                               const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                               const ProgressHandler& onProgress,
+                               const BinaryLocator::SearchFolders& searchFolders);
+
     // Reads the whole archive with bsdtar, which checks the compression's own checksums on
     // the way. The result counts the files the tool actually read; a failure is a result
     // with the tool's message, not an error. Throws binaryNotFound("bsdtar"), cancelled.
     [[nodiscard]] static ArchiveTestResult test(
         const ArchiveListing& listing, const std::shared_ptr<ProcessCancellationToken>& cancellation,
+        const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders);
+    [[nodiscard]] static ArchiveTestResult testSource(
+        const ArchiveListing& listing, const std::optional<ProcessPipeline::Tool>& source,
+        const std::shared_ptr<ProcessCancellationToken>& cancellation,
         const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders);
 };
 

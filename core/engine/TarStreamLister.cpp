@@ -7,88 +7,116 @@
 
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/BsdtarLister.hpp"
+#include "engine/DebianPackage.hpp"
+#include "engine/HardLinkGroups.hpp"
 #include "engine/ListingSteps.hpp"
 #include "engine/StreamingSevenZipSLTParser.hpp"
 #include "engine/TarStreamRoute.hpp"
 #include "engine/ToolCancellation.hpp"
 #include "engine/UnarchiverLister.hpp"
+#include "model/SaturatingArithmetic.hpp"
 #include "model/TarStreamFacts.hpp"
 #include "platform/UnicodeText.hpp"
 #include "process/ProcessPipeline.hpp"
+#include "process/ProcessRunner.hpp"
 
 namespace kelvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Watches the technical listing beside the parser for what extraction needs: entries no
-// extraction may recreate (device nodes, FIFOs and sockets, told apart by the first letter
-// of their "Mode") and the targets of hard links.
-class TarStreamFactsCollector final {
+// Watches 7-Zip's technical listing of a tar beside the parser for what the entries do not
+// carry: entries no extraction may recreate (device nodes, FIFOs and sockets, told apart by
+// the first letter of their "Mode"), and whether 7-Zip met anything it does not read
+// exactly. It says so itself: its "ERRORS:" and "WARNINGS:" sections, "SPARSE" and
+// "PAX_unsupported_line" among the archive's characteristics, and entry types other than
+// the plain ones (an incremental dump's "D", a sparse file's "S", a volume label's "V"…),
+// which it lists as ordinary files. PAX sparse files it shows under "GNUSparseFile.N/".
+class TarListingObserver final {
 public:
     void consumeLine(std::string_view line) {
+        if (!inEntries_) {
+            consumeHeaderLine(line);
+            return;
+        }
         if (line.empty()) {
-            if (!path_.empty()) {
-                if (special_) facts_.unrestorableEntryPaths.push_back(path_);
-                if (!linkTarget_.empty()) facts_.hardLinkTargets.emplace(path_, linkTarget_);
-            }
+            if (!path_.empty() && special_) facts_.unrestorableEntryPaths.push_back(path_);
             special_ = false;
             path_.clear();
-            linkTarget_.clear();
-        } else if (line.front() == 'P' && line.starts_with("Path = ")) {
-            path_.assign(line.substr(7));
-        } else if (line.front() == 'M' && line.starts_with("Mode = ") && line.size() > 7) {
-            const char type = line[7];
-            special_ = type == 'c' || type == 'b' || type == 'p' || type == 's';
-        } else if (line.front() == 'H' && line.starts_with("Hard Link = ")) {
-            linkTarget_.assign(line.substr(12));
+            return;
+        }
+        switch (line.front()) {
+            case 'P':
+                if (line.starts_with("Path = ")) {
+                    path_.assign(line.substr(7));
+                    if (path_.starts_with("GNUSparseFile.") ||
+                        path_.find("/GNUSparseFile.") != std::string::npos) {
+                        troubled_ = true;
+                    }
+                }
+                break;
+            case 'M':
+                if (line.starts_with("Mode = ") && line.size() > 7) {
+                    const char type = line[7];
+                    special_ = type == 'c' || type == 'b' || type == 'p' || type == 's';
+                }
+                break;
+            case 'C':
+                if (line.starts_with("Characteristics = ") && line.size() > 18) {
+                    // The entry's type flag comes first: "0 POSIX ASCII", "S GNU ASCII SPARSE".
+                    const std::string_view value = line.substr(18);
+                    const std::size_t space = value.find(' ');
+                    const std::string_view type = value.substr(0, space);
+                    if (type.size() == 1 && (type[0] < '0' || type[0] > '7')) troubled_ = true;
+                    if (value.find("SPARSE") != std::string_view::npos ||
+                        value.find("PAX_unsupported") != std::string_view::npos) {
+                        troubled_ = true;
+                    }
+                }
+                break;
+            case 'E':
+            case 'W':
+                if (line.starts_with("Errors:") || line.starts_with("Warnings:")) troubled_ = true;
+                break;
+            default:
+                break;
         }
     }
     void finish() { consumeLine({}); }
-    [[nodiscard]] bool empty() const {
-        return facts_.unrestorableEntryPaths.empty() && facts_.hardLinkTargets.empty();
-    }
-    [[nodiscard]] const TarStreamFacts& facts() const { return facts_; }
-    TarStreamFacts take() { return std::move(facts_); }
+    [[nodiscard]] bool troubled() const { return troubled_; }
+    TarStreamFacts takeFacts() { return std::move(facts_); }
 
 private:
+    void consumeHeaderLine(std::string_view line) {
+        if (line == "----------") {
+            inEntries_ = true;
+        } else if (line == "ERRORS:" || line == "WARNINGS:" || line.starts_with("Open ERROR") ||
+                   (line.starts_with("Characteristics = ") &&
+                    (line.find("SPARSE") != std::string_view::npos ||
+                     line.find("PAX_unsupported") != std::string_view::npos))) {
+            troubled_ = true;
+        }
+    }
+
+    bool inEntries_ = false;
+    bool troubled_ = false;
     std::string path_;
-    std::string linkTarget_;
     bool special_ = false;
     TarStreamFacts facts_;
 };
 
-// A tar stores a hard link's data once, with the entry it links to, and the link itself
-// with size 0; the link shows the size of the file it becomes on extraction. Returns the
-// bytes added.
-std::int64_t sizeHardLinksAsTheirTargets(
-    std::vector<ArchiveEntry>& entries,
-    const std::unordered_map<std::string, std::string>& hardLinkTargets) {
-    if (hardLinkTargets.empty()) return 0;
-    std::unordered_map<std::string_view, std::int64_t> targetSizes;
-    for (const auto& [link, target] : hardLinkTargets) targetSizes.emplace(target, 0);
-    for (const ArchiveEntry& entry : entries) {
-        if (const auto target = targetSizes.find(entry.rawPath()); target != targetSizes.end()) {
-            target->second = entry.uncompressedSize();
-        }
-    }
-    std::int64_t added = 0;
-    for (ArchiveEntry& entry : entries) {
-        if (entry.isDirectory() || entry.uncompressedSize() != 0) continue;
-        const auto link = hardLinkTargets.find(std::string(entry.rawPath()));
-        if (link == hardLinkTargets.end()) continue;
-        const std::int64_t size = targetSizes.at(link->second);
-        if (size <= 0) continue;
-        entry =
-            ArchiveEntry(entry.rawPath(), false, size, entry.compressedSize(), entry.modifiedDate(),
-                         entry.isEncrypted(), entry.crc32(), entry.method(), entry.xadIndex());
-        added += size;
-    }
-    return added;
-}
+struct TarEntries {
+    std::vector<ArchiveEntry> entries;
+    TarStreamFacts facts;
+    std::int64_t fileCount = 0;
+    std::int64_t totalUncompressedSize = 0;
+    // 7-Zip met something it does not read exactly.
+    bool troubled = false;
+};
 
 struct Attempt {
-    std::optional<ArchiveListing> listing;
+    std::optional<TarEntries> entries;
     std::string failure;
 };
 
@@ -96,49 +124,95 @@ std::string trimmed(std::string_view text) {
     return std::string(UnicodeText::trimmedWhitespace(text));
 }
 
-std::string failureText(const PipelineResult& result, std::string_view producerName) {
+std::string failureText(const StreamResult& producer, const StreamResult& consumer,
+                        std::string_view producerName) {
     // The producer speaks of the damage ("Unexpected end of data"); the consumer then only
     // of a short stream. Both tails are kept, the producer's first.
-    std::string text = trimmed(result.producer.stderrTail);
-    const std::string consumer = trimmed(result.consumer.stderrTail);
-    if (!consumer.empty()) text += (text.empty() ? "" : "\n") + consumer;
+    std::string text = trimmed(producer.stderrTail);
+    const std::string consumerText = trimmed(consumer.stderrTail);
+    if (!consumerText.empty()) text += (text.empty() ? "" : "\n") + consumerText;
     if (text.empty()) {
-        text = std::string(producerName) + " failed (exit " +
-               std::to_string(result.producer.exitCode) + ")";
+        text = std::string(producerName) + " failed (exit " + std::to_string(producer.exitCode) +
+               ")";
     }
     return text;
 }
 
-Attempt attempt(const fs::path& at, const ProcessPipeline::Tool& producer, const fs::path& sevenZip,
-                std::chrono::steady_clock::time_point startTime,
-                const std::shared_ptr<ProcessCancellationToken>& cancellation,
-                const std::function<void(std::int64_t)>& onCountUpdate,
-                const ListingOptions& options, bool acceptEmpty) {
+// 7-Zip's listing of the tar: of the file itself, or of the stream 7-Zip unpacks from it.
+Attempt listWithSevenZip(const fs::path& at, TarStreamRoute::Kind kind, const fs::path& sevenZip,
+                         const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                         const std::function<void(std::int64_t)>& onCountUpdate) {
     StreamingSevenZipSLTParser parser("TAR", onCountUpdate);
-    TarStreamFactsCollector facts;
-    const PipelineResult result = ToolCancellation::reported([&] {
-        return ProcessPipeline::streamStdoutLines(
-            producer, {sevenZip, TarStreamRoute::sevenZipStreamListArguments()}, cancellation,
-            [&](std::string_view line) {
-                parser.consumeLine(line);
-                if (parser.inEntries()) facts.consumeLine(line);
-            });
-    });
+    TarListingObserver observer;
+    const auto onLine = [&](std::string_view line) {
+        parser.consumeLine(line);
+        observer.consumeLine(line);
+    };
+    bool succeeded = false;
+    std::string failure;
+    if (kind == TarStreamRoute::Kind::plainTar) {
+        const StreamResult result = ToolCancellation::reported([&] {
+            return ProcessRunner::streamStdoutLines(
+                sevenZip, TarStreamRoute::sevenZipTarListArguments(at), cancellation, onLine,
+                LineStreamOptions{std::nullopt, true});
+        });
+        succeeded = result.exitCode == 0;
+        if (!succeeded) failure = failureText(result, {}, "7zz");
+    } else {
+        const PipelineResult result = ToolCancellation::reported([&] {
+            return ProcessPipeline::streamStdoutLines(
+                {sevenZip, TarStreamRoute::sevenZipUnpackArguments(at)},
+                {sevenZip, TarStreamRoute::sevenZipStreamListArguments()}, cancellation, onLine,
+                {}, {}, true);
+        });
+        succeeded = result.succeeded();
+        if (!succeeded) failure = failureText(result.producer, result.consumer, "7zz");
+    }
     parser.flushCurrent();
-    facts.finish();
-    if (!result.succeeded() || !parser.inEntries()) {
-        return {std::nullopt, failureText(result, producer.executable.filename().string())};
+    observer.finish();
+    if (!succeeded || !parser.inEntries()) {
+        return {std::nullopt, failure.empty() ? "7zz could not read the tar." : failure};
     }
     // 7-Zip reads a stream that is no tar at all (a gzip'd cpio, a compressed text) as an
     // empty tar; only bsdtar, which knows every format it reads, may call a stream empty.
-    if (parser.entries().empty() && !acceptEmpty) {
-        return {std::nullopt, "The stream holds no tar entries."};
-    }
+    if (parser.entries().empty()) return {std::nullopt, "The stream holds no tar entries."};
 
-    std::vector<ArchiveEntry> entries = parser.takeEntries();
-    const std::int64_t linkedBytes =
-        sizeHardLinksAsTheirTargets(entries, facts.facts().hardLinkTargets);
-    auto index = ListingSteps::buildIndex(entries, options);
+    TarEntries result;
+    result.fileCount = parser.fileCount();
+    result.totalUncompressedSize = parser.totalRaw();
+    result.troubled = observer.troubled();
+    result.entries = parser.takeEntries();
+    result.facts = observer.takeFacts();
+    result.facts.hardLinkTargets = HardLinkGroups::targetsOf(result.entries);
+    const HardLinkGroups groups(result.facts.hardLinkTargets);
+    result.totalUncompressedSize = SaturatingArithmetic::add(
+        result.totalUncompressedSize, groups.sizeMembersAlike(result.entries));
+    return {std::move(result), {}};
+}
+
+Attempt listWithBsdtar(const fs::path& at,
+                       const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                       const std::function<void(std::int64_t)>& onCountUpdate,
+                       const ListingOptions& options) {
+    try {
+        BsdtarListing listing =
+            BsdtarLister::list({at}, std::nullopt, cancellation, onCountUpdate, options);
+        TarEntries result;
+        result.fileCount = listing.fileCount;
+        result.totalUncompressedSize = listing.totalUncompressedSize;
+        result.entries = std::move(listing.entries);
+        result.facts = std::move(listing.facts);
+        return {std::move(result), {}};
+    } catch (const ArchiveEngineError& error) {
+        if (error.kind() == ArchiveEngineError::Case::cancelled) throw;
+        return {std::nullopt, error.errorDescription()};
+    }
+}
+
+ArchiveListing listingOf(const fs::path& at, TarEntries tar, bool modifiable,
+                         std::chrono::steady_clock::time_point startTime,
+                         const ListingOptions& options) {
+    auto index = ListingSteps::buildIndex(tar.entries, options);
     const TarStreamRoute::Kind kind = TarStreamRoute::kindOf(at);
 
     ArchiveInfo info;
@@ -147,17 +221,19 @@ Attempt attempt(const fs::path& at, const ProcessPipeline::Tool& producer, const
     info.listEngine = ArchiveEngineKind::tarStream;
     info.extractEngine = ArchiveEngineKind::tarStream;
     info.physicalSize = ArchiveEngineService::fileSize(at);
-    info.totalUncompressedSize = parser.totalRaw() + linkedBytes;
+    info.totalUncompressedSize = tar.totalUncompressedSize;
     // Sizes inside a compressed stream have no packed share of their own.
     info.totalCompressedSize = info.physicalSize;
-    info.fileCount = parser.fileCount();
+    info.fileCount = tar.fileCount;
     info.folderCount = ListingSteps::folderCount(*index);
     // One entry is reached only by unpacking everything before it.
-    info.isSolid = !(kind == TarStreamRoute::Kind::package && info.formatName == "CPIO");
-    info.isModifiable = false;
-    if (!facts.empty()) info.tarStreamFacts = std::make_shared<const TarStreamFacts>(facts.take());
+    info.isSolid = kind != TarStreamRoute::Kind::plainTar && info.formatName != "CPIO";
+    info.isModifiable = modifiable;
+    if (!tar.facts.unrestorableEntryPaths.empty() || !tar.facts.hardLinkTargets.empty()) {
+        info.tarStreamFacts = std::make_shared<const TarStreamFacts>(std::move(tar.facts));
+    }
     info.loadDurationMs = ListingSteps::loadDurationMs(startTime);
-    return {ArchiveListing(std::move(info), std::move(entries), std::move(index)), {}};
+    return ArchiveListing(std::move(info), std::move(tar.entries), std::move(index));
 }
 
 // The unarchiver shows a stream it cannot open as an archive (a damaged tarball, the
@@ -165,6 +241,12 @@ Attempt attempt(const fs::path& at, const ProcessPipeline::Tool& producer, const
 bool showsOneStream(const ArchiveListing& listing) {
     const auto& entries = listing.entries();
     return entries.empty() || (entries.size() == 1 && !entries.front().isDirectory());
+}
+
+void appendFailure(std::string& failures, std::string_view failure) {
+    if (failure.empty()) return;
+    if (!failures.empty()) failures += '\n';
+    failures += failure;
 }
 
 }  // namespace
@@ -177,25 +259,44 @@ std::optional<ArchiveListing> TarStreamLister::list(
     const TarStreamRoute::Kind kind = TarStreamRoute::kindOf(at);
     if (kind == TarStreamRoute::Kind::none) return std::nullopt;
 
+    // A Debian package shows the files it installs and its control files.
+    if (DebianPackage::isPackageName(at)) {
+        if (auto package =
+                DebianPackage::list(at, startTime, cancellation, onCountUpdate, options)) {
+            return package;
+        }
+    }
     const auto sevenZip = BinaryLocator::sevenZipURL(options.searchFolders);
     const auto bsdtar = BinaryLocator::bsdtarURL(options.searchFolders);
-    std::vector<ProcessPipeline::Tool> producers;
-    if (sevenZip && kind != TarStreamRoute::Kind::package) {
-        producers.push_back({*sevenZip, TarStreamRoute::sevenZipUnpackArguments(at)});
-    }
-    if (sevenZip && bsdtar) {
-        producers.push_back({*bsdtar, TarStreamRoute::bsdtarRewriteArguments(at)});
-    }
-
     std::string failures;
-    for (const ProcessPipeline::Tool& producer : producers) {
-        Attempt result = attempt(
-            at, producer, *sevenZip, startTime, cancellation, onCountUpdate, options,
-            producer.executable == bsdtar && kind != TarStreamRoute::Kind::compressedSingle);
-        if (result.listing) return std::move(result.listing);
-        if (!failures.empty()) failures += '\n';
-        failures += result.failure;
+    std::optional<TarEntries> troubled;
+    if (sevenZip && kind != TarStreamRoute::Kind::package) {
+        Attempt attempt = listWithSevenZip(at, kind, *sevenZip, cancellation, onCountUpdate);
+        if (attempt.entries && !attempt.entries->troubled) {
+            const bool modifiable = kind == TarStreamRoute::Kind::plainTar &&
+                                    ArchiveEngineService().isWritableArchive(at);
+            return listingOf(at, std::move(*attempt.entries), modifiable, startTime, options);
+        }
+        if (attempt.entries) {
+            troubled = std::move(attempt.entries);
+        } else {
+            appendFailure(failures, attempt.failure);
+        }
     }
+    if (bsdtar) {
+        Attempt attempt = listWithBsdtar(at, cancellation, onCountUpdate, options);
+        // A single compressed file of anything but an archive is no listing of bsdtar's:
+        // it reads such a file as one "data" entry or not at all.
+        const bool usable = attempt.entries && (kind != TarStreamRoute::Kind::compressedSingle ||
+                                                !attempt.entries->entries.empty());
+        if (usable) {
+            // What bsdtar alone reads right is not for 7-Zip to rewrite in place.
+            return listingOf(at, std::move(*attempt.entries), false, startTime, options);
+        }
+        appendFailure(failures, attempt.failure);
+    }
+    // bsdtar failing too, 7-Zip's own reading is the best there is.
+    if (troubled) return listingOf(at, std::move(*troubled), false, startTime, options);
     // A compressed file holding no archive lists as that one file, through the usual route.
     if (kind == TarStreamRoute::Kind::compressedSingle) return std::nullopt;
 
@@ -205,11 +306,11 @@ std::optional<ArchiveListing> TarStreamLister::list(
         if (!showsOneStream(listing)) return listing;
     } catch (const ArchiveEngineError& error) {
         if (error.kind() == ArchiveEngineError::Case::cancelled) throw;
-        const std::string message = error.errorDescription();
-        if (!message.empty()) failures += (failures.empty() ? "" : "\n") + message;
+        appendFailure(failures, error.errorDescription());
     }
-    if (producers.empty()) {
-        throw ArchiveEngineError::binaryNotFound(sevenZip ? "bsdtar" : "7zz");
+    if (!sevenZip && !bsdtar) throw ArchiveEngineError::binaryNotFound("7zz");
+    if (!bsdtar && kind == TarStreamRoute::Kind::package) {
+        throw ArchiveEngineError::binaryNotFound("bsdtar");
     }
     throw ArchiveEngineError::processFailed(failures.empty() ? "The archive could not be read."
                                                              : failures);

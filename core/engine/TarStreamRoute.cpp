@@ -63,6 +63,7 @@ std::string safePath(const std::filesystem::path& path) {
 
 Kind kindOf(const std::filesystem::path& archive) {
     const std::string name = lowercasedName(archive);
+    if (name.size() > 4 && name.ends_with(".tar")) return Kind::plainTar;
     if (matching(name, kCompressedTarSuffixes) != nullptr) return Kind::compressedTar;
     if (matching(name, kPackageSuffixes) != nullptr) return Kind::package;
     if (matching(name, kSingleSuffixes) != nullptr) return Kind::compressedSingle;
@@ -71,6 +72,7 @@ Kind kindOf(const std::filesystem::path& archive) {
 
 std::string formatName(const std::filesystem::path& archive, bool contentIsTar) {
     const std::string name = lowercasedName(archive);
+    if (name.size() > 4 && name.ends_with(".tar")) return "TAR";
     if (const Suffix* match = matching(name, kCompressedTarSuffixes)) {
         return std::string(match->format);
     }
@@ -88,24 +90,21 @@ std::vector<std::string> sevenZipUnpackArguments(const std::filesystem::path& ar
     return {"x", "-so", "-bd", "-spd", "-p", "--", archive.string()};
 }
 
-std::vector<std::string> bsdtarRewriteArguments(const std::filesystem::path& archive,
-                                                bool namingEntries) {
-    std::vector<std::string> arguments{"-c", "-f", "-", "--format=pax", "@" + archive.string()};
-    if (namingEntries) arguments.insert(arguments.begin() + 1, "-v");
-    return arguments;
-}
-
 std::vector<std::string> sevenZipStreamListArguments() {
     return {"l", "-slt", "-si", "-ttar", "-sccUTF-8", "-bd"};
 }
 
-std::vector<std::string> bsdtarExtractArguments(const std::filesystem::path& archive,
+std::vector<std::string> sevenZipTarListArguments(const std::filesystem::path& archive) {
+    return {"l", "-slt", "-ttar", "-sccUTF-8", "-spd", "-bd", "-p", "--", archive.string()};
+}
+
+std::vector<std::string> bsdtarExtractArguments(const std::string& archive,
                                                 const std::filesystem::path& destination,
                                                 ExtractOverwriteMode mode,
                                                 const std::optional<std::filesystem::path>& excludeFile,
                                                 const std::optional<std::filesystem::path>& includeFile) {
     // "--null" first: bsdtar reads an exclusion file as soon as it meets "-X".
-    std::vector<std::string> arguments{"--null", "-x", "-v", "-f", safePath(archive),
+    std::vector<std::string> arguments{"--null", "-x", "-v", "-f", archive == "-" ? archive : safePath(archive),
                                        "-C", destination.string(), "--no-same-owner",
                                        "--no-same-permissions", "--no-xattrs", "--no-acls",
                                        "--no-fflags"};
@@ -121,20 +120,8 @@ std::vector<std::string> bsdtarExtractArguments(const std::filesystem::path& arc
     return arguments;
 }
 
-std::vector<std::string> sevenZipStreamExtractArguments(
-    const std::filesystem::path& destination, ExtractOverwriteMode mode,
-    const std::optional<std::filesystem::path>& listFile) {
-    std::string overwrite = "-aou";
-    if (mode == ExtractOverwriteMode::overwrite) overwrite = "-aoa";
-    if (mode == ExtractOverwriteMode::skipExisting) overwrite = "-aos";
-    std::vector<std::string> arguments{"x",     "-si", "-ttar", "-bsp0", "-bso0", "-sccUTF-8",
-                                       "-spd",  "-o" + destination.string(), overwrite};
-    if (listFile) arguments.push_back("@" + listFile->string());
-    return arguments;
-}
-
-std::vector<std::string> bsdtarTestArguments(const std::filesystem::path& archive) {
-    return {"-t", "-v", "-f", safePath(archive)};
+std::vector<std::string> bsdtarTestArguments(const std::string& archive) {
+    return {"-c", "-vv", "--format=pax", "-f", "/dev/null", "@" + archive};
 }
 
 }  // namespace kelvane::TarStreamRoute

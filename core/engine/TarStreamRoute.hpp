@@ -1,9 +1,9 @@
 // Which archives are read as a tar stream, and the tool runs that produce and read that
-// stream. A compressed tar is unpacked by 7-Zip into its tar stream; packages (.deb, .rpm),
-// cpio archives and anything 7-Zip cannot unpack are re-written as a PAX tar stream by
-// bsdtar, which reads them all. Either stream is listed by 7-Zip's technical listing read
-// from standard input, which keeps PAX names, hard and symbolic links and fractions of
-// seconds. Pure functions, no I/O.
+// stream. A tar, plain or compressed, is listed by 7-Zip's technical listing (of the file,
+// or of the stream 7-Zip unpacks), which keeps PAX names, links and fractions of seconds;
+// where 7-Zip says it met what it does not read exactly (sparse files, incremental dumps,
+// unknown entry types, damage) bsdtar lists it instead, as it does packages and cpio
+// archives. bsdtar extracts them all. Pure functions, no I/O.
 #pragma once
 
 #include <filesystem>
@@ -16,9 +16,10 @@
 namespace kelvane::TarStreamRoute {
 
 enum class Kind {
-    // Not read as a tar stream (a plain .tar is listed by 7-Zip directly, which reads it
-    // exactly).
+    // Not read as a tar stream.
     none,
+    // ".tar": listed as a tar file, extracted by bsdtar, modified in place by 7-Zip.
+    plainTar,
     // Named as a compressed tar (".tar.gz", ".tgz", ".tar.zst", …): anything but its tar
     // content is damage.
     compressedTar,
@@ -39,29 +40,23 @@ enum class Kind {
 
 // 7-Zip writing the tar stream inside a compressed file to standard output.
 [[nodiscard]] std::vector<std::string> sevenZipUnpackArguments(const std::filesystem::path& archive);
-// bsdtar re-writing any archive it reads as a PAX tar stream on standard output; with
-// `namingEntries`, each entry is named on standard error ("a name") as it is written.
-[[nodiscard]] std::vector<std::string> bsdtarRewriteArguments(const std::filesystem::path& archive,
-                                                              bool namingEntries = false);
 // 7-Zip's technical listing of a tar stream read from standard input.
 [[nodiscard]] std::vector<std::string> sevenZipStreamListArguments();
+// 7-Zip's technical listing of a tar file.
+[[nodiscard]] std::vector<std::string> sevenZipTarListArguments(const std::filesystem::path& archive);
 
-// bsdtar extracting `archive` into `destination`: no owner, permission bits beyond the
+// bsdtar extracting `archive` ("-": standard input) into `destination`: no owner, permission bits beyond the
 // user's, extended attributes, ACLs or file flags restored; existing files kept for
 // `skipExisting`; every entry named on standard error ("-v") for progress. `excludeFile`
 // and `includeFile` hold NUL-separated literal patterns (see literalPattern).
 [[nodiscard]] std::vector<std::string> bsdtarExtractArguments(
-    const std::filesystem::path& archive, const std::filesystem::path& destination,
+    const std::string& archive, const std::filesystem::path& destination,
     ExtractOverwriteMode mode, const std::optional<std::filesystem::path>& excludeFile,
     const std::optional<std::filesystem::path>& includeFile);
 
-// 7-Zip extracting a tar stream from standard input into `destination`, renaming what
-// would overwrite ("-aou"); names in `listFile` are taken literally ("-spd").
-[[nodiscard]] std::vector<std::string> sevenZipStreamExtractArguments(
-    const std::filesystem::path& destination, ExtractOverwriteMode mode,
-    const std::optional<std::filesystem::path>& listFile);
-
-// bsdtar listing every entry verbosely (the mode first), reading the whole archive: its test.
-[[nodiscard]] std::vector<std::string> bsdtarTestArguments(const std::filesystem::path& archive);
+// bsdtar copying every entry, data included, into an archive written to /dev/null, each
+// entry named with its mode on standard error ("-vv"): reads and checks all of it.
+// `archive` "-" reads standard input.
+[[nodiscard]] std::vector<std::string> bsdtarTestArguments(const std::string& archive);
 
 }  // namespace kelvane::TarStreamRoute

@@ -19,6 +19,11 @@ ArchiverRun::FailureRules lsarRules(std::vector<std::string_view> passwordPhrase
             password && !password->empty(), at};
 }
 
+std::optional<std::string> ianaNameOf(std::optional<NameEncoding> encoding) {
+    if (!encoding) return std::nullopt;
+    return std::string(encoding->ianaName());
+}
+
 ProcessResult resultOf(std::int32_t exitCode, std::string_view standardOutput,
                        std::string_view standardError) {
     return {exitCode, std::string(standardOutput), std::string(standardError)};
@@ -35,7 +40,7 @@ ArchiveListing UnarchiverLister::listWithLsar(
 
     const ProcessResult result =
         ArchiverRun::run({executable,
-                          UnarchiverToolContract::listArguments(at, password),
+                          UnarchiverToolContract::listArguments(at, password, ianaNameOf(options.nameEncoding)),
                           {},
                           {},
                           /*captureFullStdout=*/true},
@@ -71,6 +76,8 @@ ArchiveListing UnarchiverLister::listWithLsar(
     info.volumeCount =
         std::max<std::int64_t>(1, static_cast<std::int64_t>(contents->volumes.size()));
     info.isModifiable = service.isWritableArchive(at);
+    // Told to the unarchiver's later runs on this archive, so they name entries alike.
+    info.nameEncoding = options.nameEncoding;
     info.loadDurationMs = ListingSteps::loadDurationMs(startTime);
     return ArchiveListing(std::move(info), std::move(contents->entries), std::move(index));
 }

@@ -82,7 +82,8 @@ ArchiveEntry::ArchiveEntry(std::string_view rawPath, bool isDirectory,
                            std::optional<ArchiveTimestamp> modifiedDate, bool isEncrypted,
                            std::optional<std::string_view> crc32,
                            std::optional<std::string_view> method,
-                           std::optional<std::int64_t> xadIndex) {
+                           std::optional<std::int64_t> xadIndex, const ArchiveEntryLink& link,
+                           std::optional<std::string_view> decodedPath) {
     std::string text(rawPath);
     const auto append = [&text](std::string_view value) {
         const TextSpan span{narrow(text.size()), narrow(value.size())};
@@ -101,7 +102,9 @@ ArchiveEntry::ArchiveEntry(std::string_view rawPath, bool isDirectory,
     };
 
     TextSpan idSpan;
-    if (rawPath.find('\\') == std::string_view::npos) {
+    if (decodedPath && *decodedPath != rawPath) {
+        idSpan = append(normalizePath(*decodedPath));
+    } else if (rawPath.find('\\') == std::string_view::npos) {
         const Bounds bounds = normalizedBounds(rawPath);
         idSpan = {narrow(bounds.start), narrow(bounds.end - bounds.start)};
     } else {
@@ -143,6 +146,11 @@ ArchiveEntry::ArchiveEntry(std::string_view rawPath, bool isDirectory,
         if (pooledMethod == nullptr) methodSpan = append(*method);
     }
     if (xadIndex) flags |= kHasXadIndex;
+    TextSpan linkSpan;
+    if (!isDirectory && link.kind.isLink()) {
+        flags |= link.kind == ArchiveEntryKind::symbolicLink ? kSymbolicLink : kHardLink;
+        linkSpan = append(link.target);
+    }
 
     const std::string extension(std::string_view(text).substr(extensionSpan.offset,
                                                               extensionSpan.length));
@@ -156,6 +164,8 @@ ArchiveEntry::ArchiveEntry(std::string_view rawPath, bool isDirectory,
     record->fileExtension = extensionSpan;
     record->crc32 = crcSpan;
     record->inlineMethod = methodSpan;
+    record->linkTarget = linkSpan;
+    if (decodedPath && *decodedPath != rawPath) record->extraFlags |= kDecoded;
     record->nameStart = narrow(nameStart);
     record->flags = flags;
     record->category = static_cast<std::uint8_t>(classify(isDirectory, extension).value());
@@ -206,8 +216,17 @@ double ArchiveEntry::savedPercent() const {
     return (1.0 - static_cast<double>(packed) / static_cast<double>(size)) * 100.0;
 }
 
+ArchiveEntry ArchiveEntry::resized(std::int64_t uncompressedSize) const {
+    const std::optional<std::string_view> decoded =
+        hasDecodedName() ? std::optional<std::string_view>(id()) : std::nullopt;
+    return ArchiveEntry(rawPath(), isDirectory(), uncompressedSize, compressedSize(),
+                        modifiedDate(), isEncrypted(), crc32(), method(), xadIndex(),
+                        {kind(), linkTarget().value_or(std::string_view())}, decoded);
+}
+
 std::string_view ArchiveEntry::sfSymbolName() const {
     if (isDirectory()) return "folder.fill";
+    if (kind().isLink()) return "link";
     switch (category().value()) {
         case ArchiveFileCategory::folder: return "folder.fill";
         case ArchiveFileCategory::image: return "photo.fill";
@@ -223,8 +242,9 @@ std::string_view ArchiveEntry::sfSymbolName() const {
 
 std::size_t ArchiveEntry::storedBytes() const {
     std::uint32_t end = record_->rawLength;
-    for (const TextSpan span : {record_->id, record_->lowercasedPath, record_->lowercasedName,
-                                record_->fileExtension, record_->crc32, record_->inlineMethod}) {
+    for (const TextSpan span :
+         {record_->id, record_->lowercasedPath, record_->lowercasedName, record_->fileExtension,
+          record_->crc32, record_->inlineMethod, record_->linkTarget}) {
         end = std::max(end, span.offset + span.length);
     }
     return sizeof(Record) + end;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/ArchiveEntryKind.hpp"
 #include "model/ArchiveFileCategory.hpp"
 
 namespace kelvane {
@@ -22,11 +23,16 @@ using ArchiveTimestamp = std::chrono::sys_time<std::chrono::microseconds>;
 class ArchiveEntry final {
 public:
     // The one way to make an entry; every derived field is computed here, so
-    // entries from either lister and synthesized folders agree.
+    // entries from either lister and synthesized folders agree. `link` says whether a
+    // non-folder entry is a link and to what. `decodedPath`, when given, is the path
+    // decoded from a legacy character set: the id and names come from it, while `rawPath`
+    // keeps the bytes the tool reported, which address the entry in later tool runs.
     ArchiveEntry(std::string_view rawPath, bool isDirectory, std::int64_t uncompressedSize,
                  std::int64_t compressedSize, std::optional<ArchiveTimestamp> modifiedDate,
                  bool isEncrypted, std::optional<std::string_view> crc32,
-                 std::optional<std::string_view> method, std::optional<std::int64_t> xadIndex);
+                 std::optional<std::string_view> method, std::optional<std::int64_t> xadIndex,
+                 const ArchiveEntryLink& link = {},
+                 std::optional<std::string_view> decodedPath = std::nullopt);
 
     ArchiveEntry(const ArchiveEntry& other) noexcept;
     ArchiveEntry(ArchiveEntry&& other) noexcept : record_(other.record_) { other.record_ = nullptr; }
@@ -75,6 +81,26 @@ public:
         if ((record_->flags & kHasXadIndex) == 0) return std::nullopt;
         return record_->xadIndex;
     }
+    [[nodiscard]] ArchiveEntryKind kind() const {
+        if ((record_->flags & kDirectory) != 0) return ArchiveEntryKind::folder;
+        if ((record_->flags & kSymbolicLink) != 0) return ArchiveEntryKind::symbolicLink;
+        if ((record_->flags & kHardLink) != 0) return ArchiveEntryKind::hardLink;
+        return ArchiveEntryKind::file;
+    }
+    // The target of a symbolic or hard link exactly as stored; none for other entries.
+    [[nodiscard]] std::optional<std::string_view> linkTarget() const {
+        if ((record_->flags & (kSymbolicLink | kHardLink)) == 0) return std::nullopt;
+        return record_->text(record_->linkTarget);
+    }
+    [[nodiscard]] bool isSymbolicLink() const { return (record_->flags & kSymbolicLink) != 0; }
+    [[nodiscard]] bool isHardLink() const { return (record_->flags & kHardLink) != 0; }
+    // The same entry with another size: a hard link takes its target's size once the
+    // listing knows it.
+    [[nodiscard]] ArchiveEntry resized(std::int64_t uncompressedSize) const;
+    // True when the id was decoded from a legacy character set, so it differs from what
+    // the tools call the entry.
+    [[nodiscard]] bool hasDecodedName() const { return (record_->extraFlags & kDecoded) != 0; }
+
     [[nodiscard]] std::string_view fileExtension() const {
         return record_->text(record_->fileExtension);
     }
@@ -130,6 +156,11 @@ private:
         kHasCrc = 8,
         kHasMethod = 16,
         kHasXadIndex = 32,
+        kSymbolicLink = 64,
+        kHardLink = 128,
+    };
+    enum ExtraFlag : std::uint8_t {
+        kDecoded = 1,
     };
 
     // One allocation: this header followed by its texts. Derived texts point
@@ -145,8 +176,10 @@ private:
         TextSpan fileExtension;
         TextSpan crc32;
         TextSpan inlineMethod;
+        TextSpan linkTarget;
         std::uint32_t nameStart = 0;  // offset of the name within the id
         std::uint8_t flags = 0;
+        std::uint8_t extraFlags = 0;
         std::uint8_t category = 0;
         std::int64_t uncompressedSize = 0;
         std::int64_t compressedSize = 0;

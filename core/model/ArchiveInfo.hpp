@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "model/ArchiveEngineKind.hpp"
+#include "model/NameEncoding.hpp"
 
 namespace kelvane {
 
@@ -34,6 +37,15 @@ struct ArchiveInfo {
     std::int64_t loadDurationMs = 1;
     // What extraction of a tar stream needs beyond the entries; null for other archives.
     std::shared_ptr<const TarStreamFacts> tarStreamFacts;
+    // Every volume file in order, when the lister read a set of them as one archive whose
+    // tools must be handed each; empty otherwise.
+    std::vector<std::filesystem::path> volumes;
+    // The type 7-Zip must be told ("zip") to find the archive in the file, when it does not
+    // find it by itself (a self-extracting program before it); empty otherwise.
+    std::string sevenZipType;
+    // The legacy character set names that are not UTF-8 were decoded from; none when every
+    // name is UTF-8 or the tool decoded them itself.
+    std::optional<NameEncoding> nameEncoding;
 
     // Percentage saved over the whole archive; 0 when it grew or is empty.
     [[nodiscard]] double overallCompressionSavedPercent() const {

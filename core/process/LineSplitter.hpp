@@ -13,7 +13,10 @@ class LineSplitter final {
 public:
     static constexpr std::size_t kInitialCapacity = 65536;
 
-    LineSplitter() { pending_.reserve(kInitialCapacity); }
+    // `repairUtf8` false hands lines on as the bytes arrived.
+    explicit LineSplitter(bool repairUtf8 = true) : repairUtf8_(repairUtf8) {
+        pending_.reserve(kInitialCapacity);
+    }
 
     // Hands every line that `bytes` completes to `onLine(std::string_view)`, in order. A
     // line is valid UTF-8: ill-formed sequences are replaced by U+FFFD. The view is valid
@@ -37,6 +40,7 @@ private:
 
     std::string pending_;
     std::string repaired_;
+    bool repairUtf8_ = true;
 };
 
 template <class OnLine>
@@ -65,7 +69,8 @@ void LineSplitter::feed(std::string_view bytes, OnLine&& onLine) {
     if (lastNewline != nullptr) {
         // Cutting at line feeds never splits a UTF-8 sequence, so one check of every
         // complete line in this chunk spares a check per line.
-        const bool allValid = isValidUtf8(cursor, distance(cursor, lastNewline));
+        const bool allValid =
+            !repairUtf8_ || isValidUtf8(cursor, distance(cursor, lastNewline));
         while (cursor <= lastNewline) {
             const auto* newline = static_cast<const char*>(
                 std::memchr(cursor, '\n', distance(cursor, lastNewline) + 1));
@@ -87,7 +92,7 @@ void LineSplitter::finish(OnLine&& onLine) {
 template <class OnLine>
 void LineSplitter::deliver(std::string_view line, bool knownValid, OnLine& onLine) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (knownValid || isValidUtf8(line.data(), line.size())) {
+    if (knownValid || !repairUtf8_ || isValidUtf8(line.data(), line.size())) {
         onLine(line);
     } else {
         onLine(repaired(line));

@@ -27,7 +27,8 @@ PipelineResult ProcessPipeline::streamStdoutLines(
     const Tool& producer, const Tool& consumer,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const std::function<void(std::string_view)>& onLine,
-    const std::function<void(std::string_view)>& onProducerStderr) {
+    const std::function<void(std::string_view)>& onProducerStderr,
+    const std::function<void(std::string_view)>& onConsumerStderr, bool rawLines) {
     throwIfCancelled(cancellation);
 
     auto [linkRead, linkWrite] = FileDescriptor::createPipe();
@@ -41,11 +42,13 @@ PipelineResult ProcessPipeline::streamStdoutLines(
     // The consumer starts first, so a producer never writes into a pipe nobody reads.
     // Should the producer fail to start, the consumer's destructor kills and reaps it.
     ChildProcess consumerChild =
-        ChildProcess::launch({consumer.executable, consumer.arguments, std::nullopt, std::nullopt,
+        ChildProcess::launch({consumer.executable, consumer.arguments, std::nullopt,
+                              consumer.environment,
                               outWrite.get(), errWrite.get(), linkRead.get()},
                              cancellation);
     ChildProcess producerChild =
-        ChildProcess::launch({producer.executable, producer.arguments, std::nullopt, std::nullopt,
+        ChildProcess::launch({producer.executable, producer.arguments, std::nullopt,
+                              producer.environment,
                               linkWrite.get(), producerErrWrite.get(), -1},
                              cancellation);
     // Each child holds its own copies now. Ours must go: the consumer sees end of file only
@@ -59,7 +62,7 @@ PipelineResult ProcessPipeline::streamStdoutLines(
 
     BoundedPipeCollector consumerErr(false);
     BoundedPipeCollector producerErr(false);
-    LineSplitter splitter;
+    LineSplitter splitter(!rawLines);
     bool cancelled = false;
     const auto stillWanted = [&] {
         if (!cancelled && cancellation && cancellation->isCancelled()) cancelled = true;
@@ -71,7 +74,12 @@ PipelineResult ProcessPipeline::streamStdoutLines(
     const auto onStdout = [&](std::string_view chunk) {
         if (stillWanted()) splitter.feed(chunk, handler);
     };
-    const auto onConsumerErr = [&](std::string_view chunk) { consumerErr.appendStderr(chunk); };
+    const auto onConsumerErr = [&](std::string_view chunk) {
+        consumerErr.appendStderr(chunk);
+        if (onConsumerStderr && !cancelled && UnicodeText::isValidUtf8(chunk)) {
+            onConsumerStderr(chunk);
+        }
+    };
     const auto onProducerErr = [&](std::string_view chunk) {
         producerErr.appendStderr(chunk);
         if (onProducerStderr && !cancelled && UnicodeText::isValidUtf8(chunk)) {

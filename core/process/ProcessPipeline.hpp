@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,8 @@ public:
     struct Tool {
         std::filesystem::path executable;
         std::vector<std::string> arguments;
+        // Set on top of the program's own environment.
+        std::optional<std::map<std::string, std::string>> environment{};
     };
 
     ProcessPipeline() = delete;
@@ -31,12 +35,15 @@ public:
     // cancelled at any moment, and std::system_error when a tool cannot be started.
     // `onLine` hears the consumer's standard output as ProcessRunner::streamStdoutLines
     // delivers it; `onProducerStderr` hears every chunk of the producer's standard error
-    // (progress, for instance). Both run on the calling thread.
+    // (progress, for instance), `onConsumerStderr` the consumer's. All run on the calling
+    // thread. With `rawLines`, lines are handed on as the consumer wrote them, unrepaired.
     [[nodiscard]] static PipelineResult streamStdoutLines(
         const Tool& producer, const Tool& consumer,
         const std::shared_ptr<ProcessCancellationToken>& cancellation,
         const std::function<void(std::string_view line)>& onLine,
-        const std::function<void(std::string_view chunk)>& onProducerStderr = {});
+        const std::function<void(std::string_view chunk)>& onProducerStderr = {},
+        const std::function<void(std::string_view chunk)>& onConsumerStderr = {},
+        bool rawLines = false);
 };
 
 }  // namespace kelvane

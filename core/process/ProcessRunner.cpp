@@ -84,18 +84,26 @@ StreamResult ProcessRunner::streamStdoutLines(
     const std::filesystem::path& executable, const std::vector<std::string>& arguments,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const std::function<void(std::string_view)>& onLine) {
+    return streamStdoutLines(executable, arguments, cancellation, onLine, LineStreamOptions{});
+}
+
+StreamResult ProcessRunner::streamStdoutLines(
+    const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+    const std::shared_ptr<ProcessCancellationToken>& cancellation,
+    const std::function<void(std::string_view)>& onLine, const LineStreamOptions& options) {
     throwIfCancelled(cancellation);
 
     ToolPipes pipes = ToolPipes::create();
     // Best effort: a refused size only costs speed.
     ::fcntl(pipes.outWrite.get(), F_SETPIPE_SZ, kStreamingPipeSize);
     BoundedPipeCollector collector(false);
-    ChildProcess child = ChildProcess::launch({executable, arguments, std::nullopt, std::nullopt,
-                                               pipes.outWrite.get(), pipes.errWrite.get()},
-                                              cancellation);
+    ChildProcess child =
+        ChildProcess::launch({executable, arguments, std::nullopt, options.environment,
+                              pipes.outWrite.get(), pipes.errWrite.get()},
+                             cancellation);
     pipes.closeWriteEnds();
 
-    LineSplitter splitter;
+    LineSplitter splitter(!options.rawBytes);
     bool cancelled = false;
     // Asked before every line, so no line reaches the caller once it has cancelled, even
     // from within the line callback. Once cancelled, output is still read, and thrown

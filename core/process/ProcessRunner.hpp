@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "process/LineStreamOptions.hpp"
 #include "process/ProcessCancellationToken.hpp"
 #include "process/ProcessResult.hpp"
 #include "process/StreamResult.hpp"
@@ -47,6 +48,13 @@ public:
         const std::filesystem::path& executable, const std::vector<std::string>& arguments,
         const std::shared_ptr<ProcessCancellationToken>& cancellation,
         const std::function<void(std::string_view line)>& onLine);
+    // The same with an environment set for the tool and, with `options.rawBytes`, lines
+    // handed on unrepaired.
+    [[nodiscard]] static StreamResult streamStdoutLines(
+        const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+        const std::shared_ptr<ProcessCancellationToken>& cancellation,
+        const std::function<void(std::string_view line)>& onLine,
+        const LineStreamOptions& options);
 };
 
 }  // namespace kelvane

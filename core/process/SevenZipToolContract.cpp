@@ -72,18 +72,68 @@ std::string listFileArgument(const std::filesystem::path& listFile) {
     return "@" + listFile.string();
 }
 
+namespace {
+
+std::vector<std::string> withExtraSwitches(std::vector<std::string> arguments,
+                                           const std::vector<std::string>& extraSwitches) {
+    arguments.insert(arguments.end(), extraSwitches.begin(), extraSwitches.end());
+    return arguments;
+}
+
+bool isUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+        } else if (c >= 0xE0) {
+            length = 3;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0x80) {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0U) != 0x80U) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> listCharsetSwitches(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (!isUtf8(name)) return {"-scsWIN"};
+    }
+    return {};
+}
+
 std::vector<std::string> listArguments(const std::filesystem::path& archive,
-                                       const std::optional<std::string>& password) {
-    return {std::string(kListCommand), std::string(kTechnicalListingSwitch),
-            std::string(kUtf8ConsoleSwitch), std::string(kExactNamesSwitch),
-            passwordSwitch(password), pathArgument(archive)};
+                                       const std::optional<std::string>& password,
+                                       const std::vector<std::string>& extraSwitches) {
+    std::vector<std::string> arguments =
+        withExtraSwitches({std::string(kListCommand), std::string(kTechnicalListingSwitch),
+                           std::string(kUtf8ConsoleSwitch), std::string(kExactNamesSwitch),
+                           passwordSwitch(password)},
+                          extraSwitches);
+    arguments.push_back(pathArgument(archive));
+    return arguments;
 }
 
 std::vector<std::string> testArguments(const std::filesystem::path& archive,
-                                       const std::optional<std::string>& password) {
-    return {std::string(kTestCommand), std::string(kProgressSwitch),
-            std::string(kUtf8ConsoleSwitch), std::string(kExactNamesSwitch),
-            passwordSwitch(password), pathArgument(archive)};
+                                       const std::optional<std::string>& password,
+                                       const std::vector<std::string>& extraSwitches) {
+    std::vector<std::string> arguments =
+        withExtraSwitches({std::string(kTestCommand), std::string(kProgressSwitch),
+                           std::string(kUtf8ConsoleSwitch), std::string(kExactNamesSwitch),
+                           passwordSwitch(password)},
+                          extraSwitches);
+    arguments.push_back(pathArgument(archive));
+    return arguments;
 }
 
 bool holdsWildcard(std::string_view name) {
@@ -161,13 +211,15 @@ std::vector<std::string> addArguments(const std::filesystem::path& archive,
 
 std::vector<std::string> deleteArguments(const std::filesystem::path& archive,
                                          const std::filesystem::path& listFile,
-                                         std::string_view password) {
+                                         std::string_view password,
+                                         const std::vector<std::string>& extraSwitches) {
     std::vector<std::string> arguments{std::string(kDeleteCommand), std::string(kProgressSwitch),
                                        std::string(kUtf8ConsoleSwitch),
                                        std::string(kExactNamesSwitch)};
     if (auto passwordArgument = passwordSwitchIfNotEmpty(password)) {
         arguments.push_back(std::move(*passwordArgument));
     }
+    arguments.insert(arguments.end(), extraSwitches.begin(), extraSwitches.end());
     arguments.push_back(pathArgument(archive));
     arguments.push_back(listFileArgument(listFile));
     return arguments;
@@ -177,12 +229,15 @@ std::vector<std::string> extractArguments(const std::filesystem::path& archive,
                                           const std::filesystem::path& destination,
                                           ExtractOverwriteMode mode,
                                           const std::optional<std::string>& password,
-                                          const std::optional<std::filesystem::path>& listFile) {
+                                          const std::optional<std::filesystem::path>& listFile,
+                                          const std::vector<std::string>& extraSwitches) {
     std::vector<std::string> arguments{
         std::string(kExtractCommand),       std::string(kProgressSwitch),
         std::string(kUtf8ConsoleSwitch),    outputFolderSwitch(destination),
         std::string(overwriteSwitch(mode)), passwordSwitch(password),
-        std::string(kExactNamesSwitch),     pathArgument(archive)};
+        std::string(kExactNamesSwitch)};
+    arguments.insert(arguments.end(), extraSwitches.begin(), extraSwitches.end());
+    arguments.push_back(pathArgument(archive));
     if (listFile) arguments.push_back(listFileArgument(*listFile));
     return arguments;
 }

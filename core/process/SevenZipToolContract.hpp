@@ -77,12 +77,16 @@ inline constexpr std::array<std::string_view, 3> kMacJunkPatterns{".DS_Store", "
 
 // "l", "-slt", "-sccUTF-8", "-spd", the password switch, the archive. "-spd" keeps an archive
 // named "a*.zip" from also listing its neighbour "ab.zip" into the same listing.
+// `extraSwitches` go before the archive ("-tzip" for an archive after a program, "-scsWIN"
+// for list files of names that are not UTF-8), here and below.
 [[nodiscard]] std::vector<std::string> listArguments(const std::filesystem::path& archive,
-                                                     const std::optional<std::string>& password);
+                                                     const std::optional<std::string>& password,
+                                                     const std::vector<std::string>& extraSwitches = {});
 
 // "t", "-bsp1", "-sccUTF-8", "-spd", the password switch, the archive.
 [[nodiscard]] std::vector<std::string> testArguments(const std::filesystem::path& archive,
-                                                     const std::optional<std::string>& password);
+                                                     const std::optional<std::string>& password,
+                                                     const std::vector<std::string>& extraSwitches = {});
 
 // Names on the command line and in list files are taken literally: without it 7-Zip reads
 // "*" and "?" in them as wildcards, so the entry "a*.txt" would also pick "ab.txt".
@@ -118,13 +122,19 @@ inline constexpr std::string_view kStoreLinksSwitch = "-snl";
 // list file of the entries to delete.
 [[nodiscard]] std::vector<std::string> deleteArguments(const std::filesystem::path& archive,
                                                        const std::filesystem::path& listFile,
-                                                       std::string_view password);
+                                                       std::string_view password,
+                                                       const std::vector<std::string>& extraSwitches = {});
 
 // "x", "-bsp1", "-sccUTF-8", "-o" with the destination, the overwrite switch, the password
 // switch, "-spd", the archive, then "@" with the list file when the run takes a selection.
 [[nodiscard]] std::vector<std::string> extractArguments(
     const std::filesystem::path& archive, const std::filesystem::path& destination,
     ExtractOverwriteMode mode, const std::optional<std::string>& password,
-    const std::optional<std::filesystem::path>& listFile);
+    const std::optional<std::filesystem::path>& listFile,
+    const std::vector<std::string>& extraSwitches = {});
+
+// "-scsWIN" when a name in the list is not UTF-8: 7-Zip then takes the list file's bytes as
+// they are, which on this system matches such names exactly (and UTF-8 ones as well).
+[[nodiscard]] std::vector<std::string> listCharsetSwitches(const std::vector<std::string>& names);
 
 }  // namespace kelvane::SevenZipToolContract

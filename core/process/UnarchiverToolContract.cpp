@@ -25,12 +25,21 @@ std::string_view overwriteSwitch(ExtractOverwriteMode mode) {
     return "-f";
 }
 
+std::vector<std::string> encodingArguments(const std::optional<std::string>& nameEncoding) {
+    if (!nameEncoding || nameEncoding->empty()) return {};
+    return {"-e", *nameEncoding};
+}
+
 namespace {
 
 std::vector<std::string> withPasswordAndArchive(std::vector<std::string> arguments,
                                                 const std::filesystem::path& archive,
-                                                const std::optional<std::string>& password) {
+                                                const std::optional<std::string>& password,
+                                                const std::optional<std::string>& nameEncoding) {
     for (std::string& argument : passwordArguments(password)) {
+        arguments.push_back(std::move(argument));
+    }
+    for (std::string& argument : encodingArguments(nameEncoding)) {
         arguments.push_back(std::move(argument));
     }
     arguments.push_back(pathArgument(archive));
@@ -40,22 +49,28 @@ std::vector<std::string> withPasswordAndArchive(std::vector<std::string> argumen
 }  // namespace
 
 std::vector<std::string> listArguments(const std::filesystem::path& archive,
-                                       const std::optional<std::string>& password) {
-    return withPasswordAndArchive({std::string(kJsonSwitch)}, archive, password);
+                                       const std::optional<std::string>& password,
+                                       const std::optional<std::string>& nameEncoding) {
+    return withPasswordAndArchive({std::string(kJsonSwitch)}, archive, password, nameEncoding);
 }
 
 std::vector<std::string> testArguments(const std::filesystem::path& archive,
-                                       const std::optional<std::string>& password) {
-    return withPasswordAndArchive({std::string(kTestSwitch)}, archive, password);
+                                       const std::optional<std::string>& password,
+                                       const std::optional<std::string>& nameEncoding) {
+    return withPasswordAndArchive({std::string(kTestSwitch)}, archive, password, nameEncoding);
 }
 
 std::vector<std::string> extractionBaseArguments(const std::filesystem::path& destination,
                                                  ExtractOverwriteMode mode,
-                                                 const std::optional<std::string>& password) {
+                                                 const std::optional<std::string>& password,
+                                                 const std::optional<std::string>& nameEncoding) {
     std::vector<std::string> arguments{std::string(kNoEnclosingFolderSwitch),
                                        std::string(kOutputFolderSwitch), pathArgument(destination),
                                        std::string(overwriteSwitch(mode))};
     for (std::string& argument : passwordArguments(password)) {
+        arguments.push_back(std::move(argument));
+    }
+    for (std::string& argument : encodingArguments(nameEncoding)) {
         arguments.push_back(std::move(argument));
     }
     return arguments;
@@ -66,8 +81,10 @@ std::vector<std::string> extractArguments(const std::filesystem::path& archive,
                                           ExtractOverwriteMode mode,
                                           const std::optional<std::string>& password,
                                           bool selectorsAreIndexes,
-                                          const std::vector<std::string>& selectors) {
-    std::vector<std::string> arguments = extractionBaseArguments(destination, mode, password);
+                                          const std::vector<std::string>& selectors,
+                                          const std::optional<std::string>& nameEncoding) {
+    std::vector<std::string> arguments =
+        extractionBaseArguments(destination, mode, password, nameEncoding);
     if (selectorsAreIndexes) arguments.emplace_back(kIndexSelectorsSwitch);
     arguments.push_back(pathArgument(archive));
     arguments.insert(arguments.end(), selectors.begin(), selectors.end());

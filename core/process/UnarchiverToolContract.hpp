@@ -42,25 +42,34 @@ inline constexpr std::size_t kMaxSelectorsPerRun = 350;
 // "-f", "-s" or "-r".
 [[nodiscard]] std::string_view overwriteSwitch(ExtractOverwriteMode mode);
 
-// `lsar`: "-j", the password arguments, the archive.
-[[nodiscard]] std::vector<std::string> listArguments(const std::filesystem::path& archive,
-                                                     const std::optional<std::string>& password);
+// "-e" and the character set of names that are not UTF-8, when one is given; else nothing.
+[[nodiscard]] std::vector<std::string> encodingArguments(
+    const std::optional<std::string>& nameEncoding);
 
-// `lsar`: "-t", the password arguments, the archive.
-[[nodiscard]] std::vector<std::string> testArguments(const std::filesystem::path& archive,
-                                                     const std::optional<std::string>& password);
+// `lsar`: "-j", the password arguments, the encoding arguments, the archive.
+[[nodiscard]] std::vector<std::string> listArguments(
+    const std::filesystem::path& archive, const std::optional<std::string>& password,
+    const std::optional<std::string>& nameEncoding = std::nullopt);
 
-// `unar`: "-D", "-o", the destination, the overwrite switch, the password arguments. The
-// caller adds "-i" for index selectors, then the archive, then the selectors.
+// `lsar`: "-t", the password arguments, the encoding arguments, the archive.
+[[nodiscard]] std::vector<std::string> testArguments(
+    const std::filesystem::path& archive, const std::optional<std::string>& password,
+    const std::optional<std::string>& nameEncoding = std::nullopt);
+
+// `unar`: "-D", "-o", the destination, the overwrite switch, the password arguments, the
+// encoding arguments. The caller adds "-i" for index selectors, then the archive, then the
+// selectors.
 [[nodiscard]] std::vector<std::string> extractionBaseArguments(
     const std::filesystem::path& destination, ExtractOverwriteMode mode,
-    const std::optional<std::string>& password);
+    const std::optional<std::string>& password,
+    const std::optional<std::string>& nameEncoding = std::nullopt);
 
 // `unar`: the base arguments, "-i" when `selectorsAreIndexes`, the archive, the selectors
 // (at most kMaxSelectorsPerRun; none extracts everything).
 [[nodiscard]] std::vector<std::string> extractArguments(
     const std::filesystem::path& archive, const std::filesystem::path& destination,
     ExtractOverwriteMode mode, const std::optional<std::string>& password,
-    bool selectorsAreIndexes, const std::vector<std::string>& selectors);
+    bool selectorsAreIndexes, const std::vector<std::string>& selectors,
+    const std::optional<std::string>& nameEncoding = std::nullopt);
 
 }  // namespace kelvane::UnarchiverToolContract

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -25,6 +26,8 @@
 #include "engine/ListingDispatch.hpp"
 #include "engine/StreamingSevenZipSLTParser.hpp"
 #include "engine/TarStreamRoute.hpp"
+#include "platform/UnicodeText.hpp"
+#include "process/ProcessRunner.hpp"
 
 namespace kelvane {
 namespace {
@@ -180,27 +183,103 @@ enum class Outcome { listed, passwordRequired, processFailed, spins };
 struct Expectation {
     Outcome outcome = Outcome::listed;
     const ToolReport* tool = nullptr;  // the tool whose listing is expected
+    // The engine the listing names; by the tool when absent.
+    std::optional<ArchiveEngineKind> engine{};
 };
 
-// bsdtar's entries for what is read as a tar stream and bsdtar reads; otherwise the first
-// tool as the routing chooses it, the other one when the first fails for a reason other
-// than a password.
+// Plain tars whose 7-Zip listing says it met what it does not read exactly (sparse files,
+// a volume label, Solaris ACL entries, a hard link with data), which bsdtar lists instead.
+bool isTarSevenZipMisreads(const std::string& path) {
+    for (const std::string_view name :
+         {"tar/test_read_format_gtar_sparse_1_13.tar",
+          "tar/test_read_format_gtar_sparse_1_17_posix10.tar",
+          "tar/test_read_format_tar_empty_with_gnulabel.tar", "tar/test_compat_solaris_tar_acl.tar",
+          "tar/test_compat_tar_hardlink_1.tar"}) {
+        if (path == name) return true;
+    }
+    return false;
+}
+
+// RAR: bsdtar where it reads the archive, the unarchiver otherwise (7-Zip has no RAR here).
+// Compressed disc images: bsdtar. Plain tars: 7-Zip unless it misreads them, then bsdtar.
+// bsdtar's entries for the rest of what is read as a tar stream and bsdtar reads; otherwise
+// the first tool as the routing chooses it, the other one when the first fails for a
+// reason other than a password.
 Expectation expectationFor(const Sample& sample) {
-    if (TarStreamRoute::kindOf(kCorpus / sample.path) != TarStreamRoute::Kind::none &&
-        sample.bsdtar.exitCode == 0) {
+    const bool passwordListing =
+        sample.notes.find("listing needs the password") != std::string::npos;
+    if (sample.path.starts_with("rar4/") || sample.path.starts_with("rar5/")) {
+        // A volume of a set is read with the whole set, which bsdtar reads; bsdtar spinning
+        // is given up and the unarchiver takes over.
+        const bool volume = sample.notes.find("-part set") != std::string::npos ||
+                            sample.notes.find("not a first volume") != std::string::npos;
+        if (sample.bsdtar.exitCode == 0 || volume) {
+            return {Outcome::listed, &sample.bsdtar, ArchiveEngineKind::bsdtar};
+        }
+        if (passwordListing) return {Outcome::passwordRequired, &sample.lsar};
+        if (sample.lsar.exitCode == 0) return {Outcome::listed, &sample.lsar};
+        return {Outcome::processFailed, &sample.lsar};
+    }
+    if (sample.path == "iso/test_read_format_iso_zisofs.iso") {
+        return {Outcome::listed, &sample.bsdtar, ArchiveEngineKind::bsdtar};
+    }
+    const auto kind = TarStreamRoute::kindOf(kCorpus / sample.path);
+    if (kind == TarStreamRoute::Kind::plainTar) {
+        const bool bsdtarReads = isTarSevenZipMisreads(sample.path) && sample.bsdtar.exitCode == 0;
+        return {Outcome::listed, bsdtarReads ? &sample.bsdtar : &sample.sevenZip,
+                ArchiveEngineKind::tarStream};
+    }
+    if (kind != TarStreamRoute::Kind::none && sample.bsdtar.exitCode == 0) {
         return {Outcome::listed, &sample.bsdtar};
+    }
+    // An archive after junk that 7-Zip finds when told its type.
+    if (sample.notes.find("junk in front") != std::string::npos) {
+        return {Outcome::listed, &sample.bsdtar, ArchiveEngineKind::sevenZip};
     }
     const bool lsarFirst = ArchiveEngineService().prefersLsarForListing(kCorpus / sample.path);
     const ToolReport& first = lsarFirst ? sample.lsar : sample.sevenZip;
     const ToolReport& second = lsarFirst ? sample.sevenZip : sample.lsar;
-    const bool passwordListing =
-        sample.notes.find("listing needs the password") != std::string::npos;
     for (const ToolReport* tool : {&first, &second}) {
         if (tool->exitCode == 0) return {Outcome::listed, tool};
         if (tool->exitCode == 124) return {Outcome::spins, tool};
         if (passwordListing) return {Outcome::passwordRequired, tool};
     }
     return {Outcome::processFailed, &second};
+}
+
+// The first `count` raw names of a listing, as the tools print them: bytes that are not
+// UTF-8 repaired.
+std::vector<std::string> ours(const ArchiveListing& listing, std::size_t count) {
+    std::vector<std::string> names;
+    for (const ArchiveEntry& entry : listing.entries()) {
+        if (names.size() == count) break;
+        names.push_back(UnicodeText::repairedUtf8(entry.rawPath()));
+    }
+    return names;
+}
+
+// The names bsdtar lists from every volume of the set `volume` belongs to, read in order.
+std::vector<std::string> namesOfWholeSet(const fs::path& volume) {
+    std::string name = volume.filename().string();
+    const std::size_t part = name.rfind(".part");
+    const std::string prefix = name.substr(0, part + 5);
+    std::vector<std::string> parts;
+    for (const auto& item : fs::directory_iterator(volume.parent_path())) {
+        if (item.path().filename().string().starts_with(prefix)) parts.push_back(item.path().string());
+    }
+    std::sort(parts.begin(), parts.end());
+    std::string command = "cat";
+    for (const std::string& p : parts) command += " '" + p + "'";
+    command += " | LC_ALL=C.UTF-8 bsdtar -tf -";
+    const ProcessResult result = ProcessRunner::run("/bin/sh", {"-c", command}, {}, {}, true);
+    std::vector<std::string> names;
+    std::string_view text = result.stdoutBytes;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        if (end > 0) names.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return names;
 }
 
 class CorpusListingTest : public ::testing::TestWithParam<Sample> {};
@@ -252,9 +331,10 @@ TEST_P(CorpusListingTest, ListsAsTheChosenToolReportsOrFailsAsPrescribed) {
             << std::get<ArchiveEngineError>(result).what();
         const ArchiveListing& listing = std::get<ArchiveListing>(result);
         EXPECT_EQ(listing.info().listEngine,
-                  expected.tool->name == "bsdtar" ? ArchiveEngineKind::tarStream
-                  : expected.tool->name == "7zz"  ? ArchiveEngineKind::sevenZip
-                                                  : ArchiveEngineKind::unarchiver);
+                  expected.engine ? *expected.engine
+                  : expected.tool->name == "bsdtar" ? ArchiveEngineKind(ArchiveEngineKind::tarStream)
+                  : expected.tool->name == "7zz"    ? ArchiveEngineKind(ArchiveEngineKind::sevenZip)
+                                                    : ArchiveEngineKind(ArchiveEngineKind::unarchiver));
         // 7-Zip prints the one stream of a bzip2, xz, zstd or .Z file without a path; it
         // lists as one entry named after the archive, the name 7-Zip extracts it under.
         const bool unnamedStream = expected.tool->name == "7zz" &&
@@ -266,18 +346,27 @@ TEST_P(CorpusListingTest, ListsAsTheChosenToolReportsOrFailsAsPrescribed) {
             EXPECT_FALSE(listing.entries().front().isDirectory());
             return;
         }
-        EXPECT_EQ(listing.entries().size(), expected.tool->entries.value_or(0));
+        // A volume set lists whole from any of its volumes: what bsdtar reads from all of
+        // them one after the other, which the manifest does not record.
+        if (sample.notes.find("-part set") != std::string::npos ||
+            sample.notes.find("not a first volume") != std::string::npos) {
+            EXPECT_EQ(ours(listing, 1000), namesOfWholeSet(archive));
+            return;
+        }
+        // bsdtar lists a disc image's root as "."; it is no entry.
+        const std::size_t rootEntries =
+            expected.tool->name == "bsdtar" && sample.path.starts_with("iso/") ? 1 : 0;
+        EXPECT_EQ(listing.entries().size(), expected.tool->entries.value_or(0) - rootEntries);
         // The names, in order, as the tool printed them.
         const auto names = toolListings.find(sample.path);
         ASSERT_NE(names, toolListings.end());
         const auto printed = names->second.find(expected.tool->name);
         ASSERT_NE(printed, names->second.end());
-        std::vector<std::string> ours;
-        for (const ArchiveEntry& entry : listing.entries()) {
-            if (ours.size() == printed->second.size()) break;
-            ours.emplace_back(entry.rawPath());
-        }
-        EXPECT_EQ(ours, printed->second);
+        std::vector<std::string> expectedNames = printed->second;
+        expectedNames.erase(std::remove_if(expectedNames.begin(), expectedNames.end(),
+                                           [](const std::string& name) { return name == "." || name == "./"; }),
+                            expectedNames.end());
+        EXPECT_EQ(ours(listing, expectedNames.size()), expectedNames);
         return;
     }
 

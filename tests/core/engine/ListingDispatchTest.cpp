@@ -153,7 +153,7 @@ TEST_F(ListingDispatchTest, MissingSevenZipFallsBackToTheUnarchiver) {
     runTool(source_.path(), "zip", {"-q", "-r", archive("plain.zip"), "docs", "top.txt"});
     const ToolFolder onlyLsar({"lsar"});
     const ArchiveListing listing =
-        list(archive("plain.zip"), {}, ListingOptions{onlyLsar.searchFolders(), {}});
+        list(archive("plain.zip"), {}, ListingOptions{onlyLsar.searchFolders(), {}, {}});
     EXPECT_EQ(listing.info().listEngine, ArchiveEngineKind::unarchiver);
     EXPECT_EQ(listing.info().formatName, "Zip");
     EXPECT_EQ(listing.info().fileCount, 4);
@@ -162,7 +162,7 @@ TEST_F(ListingDispatchTest, MissingSevenZipFallsBackToTheUnarchiver) {
     // A compressed tar needs 7-Zip to read its tar stream; without it the unarchiver lists it.
     runTool(source_.path(), "tar", {"-czf", archive("bundle.tgz").string(), "docs", "top.txt"});
     const ArchiveListing byLsar =
-        list(archive("bundle.tgz"), {}, ListingOptions{onlyLsar.searchFolders(), {}});
+        list(archive("bundle.tgz"), {}, ListingOptions{onlyLsar.searchFolders(), {}, {}});
     EXPECT_EQ(byLsar.info().listEngine, ArchiveEngineKind::unarchiver);
     EXPECT_EQ(byLsar.info().extractEngine, ArchiveEngineKind::unarchiver);
     EXPECT_EQ(byLsar.info().fileCount, 4);
@@ -171,7 +171,7 @@ TEST_F(ListingDispatchTest, MissingSevenZipFallsBackToTheUnarchiver) {
     // The other way round: without `lsar` or bsdtar, 7-Zip alone reads the tar stream.
     const ToolFolder onlySevenZip({"7zz"});
     const ArchiveListing tar =
-        list(archive("bundle.tgz"), {}, ListingOptions{onlySevenZip.searchFolders(), {}});
+        list(archive("bundle.tgz"), {}, ListingOptions{onlySevenZip.searchFolders(), {}, {}});
     EXPECT_EQ(tar.info().listEngine, ArchiveEngineKind::tarStream);
     EXPECT_EQ(tar.info().formatName, "TAR.GZ");
     EXPECT_EQ(tar.info().fileCount, 4);
@@ -184,14 +184,14 @@ TEST_F(ListingDispatchTest, BothToolsMissingNamesTheLastOneTried) {
     EXPECT_EQ(
         errorOf(
             [&] {
-                (void)list(archive("plain.zip"), {}, ListingOptions{none.searchFolders(), {}});
+                (void)list(archive("plain.zip"), {}, ListingOptions{none.searchFolders(), {}, {}});
             },
             &tool),
         ArchiveEngineError::Case::binaryNotFound);
     EXPECT_EQ(tool, "lsar");
     EXPECT_EQ(errorOf(
                   [&] {
-                      (void)list(archive("x.lzh"), {}, ListingOptions{none.searchFolders(), {}});
+                      (void)list(archive("x.lzh"), {}, ListingOptions{none.searchFolders(), {}, {}});
                   },
                   &tool),
               ArchiveEngineError::Case::binaryNotFound);
@@ -203,7 +203,7 @@ TEST_F(ListingDispatchTest, SevenZipUnderItsAlternativeNameIsUsed) {
     testing::TemporaryFolder tools;
     fs::create_symlink("/usr/bin/7zz", tools.path() / "7z");
     const ArchiveListing listing = list(
-        archive("plain.zip"), {}, ListingOptions{BinaryLocator::SearchFolders{{tools.path()}}, {}});
+        archive("plain.zip"), {}, ListingOptions{BinaryLocator::SearchFolders{{tools.path()}}, {}, {}});
     EXPECT_EQ(listing.info().listEngine, ArchiveEngineKind::sevenZip);
 }
 
