@@ -41,6 +41,47 @@ std::optional<std::uint64_t> readVint(std::string_view bytes, std::size_t& at) {
     return std::nullopt;
 }
 
+std::uint32_t crc32Of(std::string_view bytes) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> values{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1U) : c >> 1U;
+            values[n] = c;
+        }
+        return values;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const char c : bytes) crc = table[(crc ^ static_cast<unsigned char>(c)) & 0xFFU] ^ (crc >> 8U);
+    return crc ^ 0xFFFFFFFFU;
+}
+
+std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8U * i);
+    }
+    return value;
+}
+
+std::string readSuffix(const std::filesystem::path& file, std::int64_t length) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const off_t start = std::max<off_t>(0, size - length);
+    std::string bytes(static_cast<std::size_t>(size - start), '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t count = ::pread(fd, bytes.data() + filled, bytes.size() - filled,
+                                      start + static_cast<off_t>(filled));
+        if (count <= 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    bytes.resize(filled);
+    return bytes;
+}
+
 std::string readPrefix(const std::filesystem::path& file, std::int64_t limit) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
@@ -98,6 +139,32 @@ std::optional<ArchiveSignature> ArchiveSignature::rarFacts(Format format, std::s
     // Before RAR 3.0 there was no first-volume flag; such a set is opened from its ".rar".
     facts.isFirstVolume = !facts.isVolume || (flags & kRar4FirstVolume) != 0 || !facts.newNumbering;
     return facts;
+}
+
+std::optional<bool> ArchiveSignature::rarVolumeFollows(const std::filesystem::path& file,
+                                                       Format format) {
+    // The end-of-archive header is the last one; volumes may be padded with zeros after it.
+    const std::string tail = readSuffix(file, 256);
+    const std::string_view bytes = tail;
+    for (std::size_t at = bytes.size(); at-- > 4;) {
+        if (format == Format::rar5) {
+            // CRC32, size 3, type 5 (end of archive), header flags, end-of-archive flags.
+            if (at + 4 > bytes.size() || bytes[at] != 0x03 || bytes[at + 1] != 0x05) continue;
+            if (crc32Of(bytes.substr(at, 4)) != littleEndian(bytes, at - 4, 4)) continue;
+            return (static_cast<unsigned char>(bytes[at + 3]) & 0x01U) != 0;
+        }
+        // HEAD_CRC (low half of the CRC32 of what follows it), type 0x7B, flags, size.
+        if (at < 2 || at + 5 > bytes.size() || static_cast<unsigned char>(bytes[at]) != 0x7B) {
+            continue;
+        }
+        const std::uint32_t size = littleEndian(bytes, at + 3, 2);
+        if (size < 7 || at - 2 + size > bytes.size()) continue;
+        if ((crc32Of(bytes.substr(at, size - 2)) & 0xFFFFU) != littleEndian(bytes, at - 2, 2)) {
+            continue;
+        }
+        return (littleEndian(bytes, at + 1, 2) & 0x0001U) != 0;
+    }
+    return std::nullopt;
 }
 
 std::optional<ArchiveSignature> ArchiveSignature::find(const std::filesystem::path& file,

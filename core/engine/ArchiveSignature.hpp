@@ -41,6 +41,11 @@ struct ArchiveSignature {
     [[nodiscard]] static std::optional<ArchiveSignature> find(
         const std::filesystem::path& file, std::int64_t searchLimit = kSearchLimit);
 
+    // Whether the RAR volume `file` says, in its end-of-archive header, that another
+    // volume follows it; none when that header cannot be found.
+    [[nodiscard]] static std::optional<bool> rarVolumeFollows(const std::filesystem::path& file,
+                                                              Format format);
+
     // The RAR facts of `header`, the bytes that follow a RAR signature (at least the main
     // header); none when they do not read as a main header.
     [[nodiscard]] static std::optional<ArchiveSignature> rarFacts(Format format,

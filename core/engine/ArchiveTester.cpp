@@ -186,6 +186,11 @@ ArchiveTestResult ArchiveTester::testArchive(
         const IsolatedVolumes view(IsolatedVolumes::volumesOf(listing));
         ArchiveTestResult result = testWithUnarchiver(view.listingFor(listing), password,
                                                       cancellation, onProgress, searchFolders);
+        if (!result.passed) {
+            if (const auto problem = ArchiveFailureDiagnosis::fileProblem(listing.info().url)) {
+                result.summary = *problem + "\n" + result.summary;
+            }
+        }
         // RAR before version 5 checks no password: a wrong one reads as damaged entries.
         if (!result.passed && hasPassword(password) && listing.info().hasEncryptedEntries &&
             UnicodeText::uppercased(listing.info().formatName) == "RAR") {

@@ -5,6 +5,7 @@
 
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveExtractor.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/ExtractionStaging.hpp"
 #include "engine/IsolatedVolumes.hpp"
@@ -43,9 +44,19 @@ void runTool(const ArchiveListing& listing, const std::vector<ArchiveEntry>& sel
         try {
             if (needsIsolation(listing)) {
                 const IsolatedVolumes view(IsolatedVolumes::volumesOf(listing));
-                ArchiveExtractor::extractWithUnar(view.listingFor(listing), selectedEntries,
-                                                  destination, options, cancellation, onProgress,
-                                                  searchFolders);
+                try {
+                    ArchiveExtractor::extractWithUnar(view.listingFor(listing), selectedEntries,
+                                                      destination, options, cancellation,
+                                                      onProgress, searchFolders);
+                } catch (const ArchiveEngineError& error) {
+                    // What the archive's own folder shows (a volume missing from the set)
+                    // says more than the unarchiver in its private folder could.
+                    if (error.kind() != ArchiveEngineError::Case::processFailed) throw;
+                    if (const auto problem = ArchiveFailureDiagnosis::fileProblem(listing.info().url)) {
+                        throw ArchiveEngineError::processFailed(*problem + "\n" + error.payload());
+                    }
+                    throw;
+                }
             } else {
                 ArchiveExtractor::extractWithUnar(listing, selectedEntries, destination, options,
                                                   cancellation, onProgress, searchFolders);

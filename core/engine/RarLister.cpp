@@ -58,8 +58,15 @@ ArchiveListing bsdtarListingOf(const fs::path& at, const ArchiveSignature& signa
     info.url = at;
     info.formatName = signature.format == ArchiveSignature::Format::rar5 ? "RAR5" : "RAR";
     info.listEngine = ArchiveEngineKind::bsdtar;
-    // bsdtar does not decrypt RAR; the unarchiver does, for every entry of the archive.
-    info.extractEngine = anyEncrypted ? ArchiveEngineKind::unarchiver : ArchiveEngineKind::bsdtar;
+    // bsdtar does not decrypt RAR, and its RAR 4 decoder fails where the unarchiver's does
+    // not (PPMd files across volumes, solid archives); the unarchiver extracts those. RAR5
+    // it reads as well as the unarchiver, streaming, any number of entries at a time.
+    // A set whose last volume is missing goes to the unarchiver too: bsdtar reads it without
+    // complaint and hands out garbage for what goes on into the missing volume.
+    const bool rar5 = signature.format == ArchiveSignature::Format::rar5;
+    info.extractEngine = anyEncrypted || !rar5 || RarVolumes::isCutShort(volumes, signature)
+                             ? ArchiveEngineKind::unarchiver
+                             : ArchiveEngineKind::bsdtar;
     info.physicalSize = ArchiveEngineService::fileSize(at);
     info.totalUncompressedSize = listed.totalUncompressedSize;
     // bsdtar does not tell packed sizes; the volumes' bytes are the archive's packed size.

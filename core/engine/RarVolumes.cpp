@@ -112,4 +112,9 @@ std::vector<fs::path> of(const fs::path& archive, const ArchiveSignature& facts)
     return volumes;
 }
 
+bool isCutShort(const std::vector<fs::path>& volumes, const ArchiveSignature& facts) {
+    if (!facts.isRar() || !facts.isVolume || volumes.empty()) return false;
+    return ArchiveSignature::rarVolumeFollows(volumes.back(), facts.format).value_or(false);
+}
+
 }  // namespace kelvane::RarVolumes

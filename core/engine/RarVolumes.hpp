@@ -19,4 +19,10 @@ namespace kelvane::RarVolumes {
 [[nodiscard]] std::vector<std::filesystem::path> of(const std::filesystem::path& archive,
                                                     const ArchiveSignature& facts);
 
+// True when the last of `volumes` says another volume follows it: the set is missing its
+// end. (bsdtar reads such a set without a word and hands out garbage for the files that go
+// on into the missing volume.)
+[[nodiscard]] bool isCutShort(const std::vector<std::filesystem::path>& volumes,
+                              const ArchiveSignature& facts);
+
 }  // namespace kelvane::RarVolumes

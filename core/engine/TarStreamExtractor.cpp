@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/ArchiveEngineError.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ArchiveTester.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/ExtractionLinkGuard.hpp"
@@ -61,6 +62,22 @@ std::string complaintsIn(std::string_view text, std::string_view fallback, int e
     }
     if (complaints.empty()) {
         complaints = std::string(fallback) + " (exit " + std::to_string(exitCode) + ")";
+    }
+    return complaints;
+}
+
+// bsdtar's complaints after what is wrong in the user's terms, when the file or those words
+// tell (a missing volume, a truncated archive).
+std::string explained(const ArchiveListing& listing, const std::string& complaints) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < complaints.size()) {
+        const std::size_t end = std::min(complaints.find('\n', start), complaints.size());
+        lines.push_back(complaints.substr(start, end - start));
+        start = end + 1;
+    }
+    if (const auto diagnosis = ArchiveFailureDiagnosis::describe(listing.info().url, lines)) {
+        return *diagnosis + "\n" + complaints;
     }
     return complaints;
 }
@@ -259,8 +276,8 @@ void TarStreamExtractor::extractTargets(const ArchiveListing& listing,
         },
         searchFolders);
     if (result.exitCode != 0) {
-        throw ArchiveEngineError::processFailed(
-            complaintsIn(result.stderrString(), "bsdtar extract failed", result.exitCode));
+        throw ArchiveEngineError::processFailed(explained(
+            listing, complaintsIn(result.stderrString(), "bsdtar extract failed", result.exitCode)));
     }
     notifyProgress(onProgress, 1.0);
 }
@@ -305,7 +322,8 @@ ArchiveTestResult TarStreamExtractor::testSource(
         searchFolders);
     if (result.exitCode != 0) {
         return {false, filesRead,
-                complaintsIn(result.stderrString(), "bsdtar test failed", result.exitCode, "a ")};
+                explained(listing, complaintsIn(result.stderrString(), "bsdtar test failed",
+                                                result.exitCode, "a "))};
     }
     notifyProgress(onProgress, 1.0);
     return {true, filesRead, ArchiveTester::unarchiverSummary(filesRead)};

@@ -29,10 +29,11 @@ namespace fs = std::filesystem;
 // Watches 7-Zip's technical listing of a tar beside the parser for what the entries do not
 // carry: entries no extraction may recreate (device nodes, FIFOs and sockets, told apart by
 // the first letter of their "Mode"), and whether 7-Zip met anything it does not read
-// exactly. It says so itself: its "ERRORS:" and "WARNINGS:" sections, "SPARSE" and
-// "PAX_unsupported_line" among the archive's characteristics, and entry types other than
-// the plain ones (an incremental dump's "D", a sparse file's "S", a volume label's "V"…),
-// which it lists as ordinary files. PAX sparse files it shows under "GNUSparseFile.N/".
+// exactly. It says so itself: its "ERRORS:" and "WARNINGS:" sections, "SPARSE" among the
+// characteristics, entry types other than the plain ones (an incremental dump's "D", a
+// sparse file's "S", a volume label's "V"…), which it lists as ordinary files, and the
+// PAX records of sparse files it leaves unread ("GNU.sparse." in the entry's comment;
+// version 1.0 it shows under "GNUSparseFile.N/").
 class TarListingObserver final {
 public:
     void consumeLine(std::string_view line) {
@@ -69,10 +70,10 @@ public:
                     const std::size_t space = value.find(' ');
                     const std::string_view type = value.substr(0, space);
                     if (type.size() == 1 && (type[0] < '0' || type[0] > '7')) troubled_ = true;
-                    if (value.find("SPARSE") != std::string_view::npos ||
-                        value.find("PAX_unsupported") != std::string_view::npos) {
-                        troubled_ = true;
-                    }
+                    if (value.find("SPARSE") != std::string_view::npos) troubled_ = true;
+                } else if (line.starts_with("Comment = ") &&
+                           line.find("GNU.sparse.") != std::string_view::npos) {
+                    troubled_ = true;
                 }
                 break;
             case 'E':
@@ -93,8 +94,7 @@ private:
             inEntries_ = true;
         } else if (line == "ERRORS:" || line == "WARNINGS:" || line.starts_with("Open ERROR") ||
                    (line.starts_with("Characteristics = ") &&
-                    (line.find("SPARSE") != std::string_view::npos ||
-                     line.find("PAX_unsupported") != std::string_view::npos))) {
+                    line.find("SPARSE") != std::string_view::npos)) {
             troubled_ = true;
         }
     }

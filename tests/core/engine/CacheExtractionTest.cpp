@@ -104,9 +104,10 @@ TEST_F(CacheExtractionTest, AnIdThatClimbsOutIsNeverTakenFromOutsideTheEntryFold
     const testing::TemporaryFolder stage;
     stage.write("secret.txt", "from the archive");
     fs::create_directories(stage.path() / "inner/deeper");
-    const fs::path archive = out_.path() / "climb.tar";
+    // A ZIP, which 7-Zip extracts (bsdtar refuses such names outright).
+    const fs::path archive = out_.path() / "climb.zip";
     runTool(stage.path() / "inner/deeper", "bsdtar",
-            {"-P", "-cf", archive.string(), "../../secret.txt"});
+            {"--format", "zip", "-P", "-cf", archive.string(), "../../secret.txt"});
     const ArchiveListing listing = listed(archive);
     const ArchiveEntry entry = entryWithID(listing, "../../secret.txt");
 
@@ -127,13 +128,16 @@ TEST_F(CacheExtractionTest, ALinkEntryIsNotReturnedAsTheFileItPointsTo) {
         const fs::path archive = out_.path() / name;
         runTool(stage.path(), "bsdtar", {"-caf", archive.string(), "leak"});
         const ArchiveListing listing = testing::listedByUnarchiverWhenTarGz(archive);
+        const ArchiveEntry leak = entryWithID(listing, "leak");
+        EXPECT_TRUE(leak.isSymbolicLink()) << name;
         const ArchiveEngineError error = engineErrorOf([&] {
-            (void)CacheExtractor::extractSingleFileToCache(
-                listing, entryWithID(listing, "leak"), std::nullopt, cacheRoot() / name, nullptr);
+            (void)CacheExtractor::extractSingleFileToCache(listing, leak, std::nullopt,
+                                                           cacheRoot() / name, nullptr);
         });
-        EXPECT_EQ(error,
-                  ArchiveEngineError::processFailed("Preview extraction did not produce leak"))
-            << name << ": " << error.payload();
+        // It says where the link leads, and nothing is taken from there.
+        EXPECT_EQ(error, CacheExtractor::symbolicLinkError(leak)) << name << ": " << error.payload();
+        EXPECT_NE(error.payload().find(outside.path().string()), std::string::npos);
+        EXPECT_FALSE(fs::exists(cacheRoot() / name / CacheExtractor::entryKey("leak")));
     }
 }
 

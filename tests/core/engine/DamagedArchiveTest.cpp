@@ -297,7 +297,11 @@ TEST_F(DamagedArchiveTest, SelectionThatMatchesNothingIsAFailureNotASuccess) {
     runTool(latin.path(), "bsdtar",
             {"--format", "ustar", "-cf", tar.string(), "caf\xE9.txt", "ok.txt"});
     const ArchiveListing listing = listed(tar);
-    const ArchiveEntry repaired = entryWithID(listing, "caf\xEF\xBF\xBD.txt");
+    // The Latin-1 name is decoded (from CP437, for want of better evidence) and addressed
+    // by its bytes, so it is found; a name the archive does not hold is not.
+    EXPECT_NE(testing::findEntry(listing.entries(), "caf\xCE\x98.txt"), nullptr);
+    const ArchiveEntry repaired("caf\xEF\xBF\xBD.txt", false, 12, 12, std::nullopt, false,
+                                std::nullopt, std::nullopt, std::nullopt);
     const ArchiveEngineService engine;
 
     const ArchiveEngineError extraction = engineErrorOf([&] {

@@ -201,14 +201,16 @@ TEST_F(ExtractionTest, SmartSubfolderOnlyForWholeArchivesWithSeveralTopItems) {
 }
 
 TEST_F(ExtractionTest, SmartSubfolderOfASplitRarSetIsNamedAfterTheSet) {
-    // Several top-level names, extracted by the unarchiver from the first volume.
+    // Several top-level names; a RAR 4 set, which the unarchiver extracts (bsdtar lists it).
     for (int part = 1; part <= 4; ++part) {
         fs::copy_file(kCorpus / ("rar4/test_read_format_rar_multivolume.part000" +
                                  std::to_string(part) + ".rar"),
                       out_.path() / ("Project.part" + std::to_string(part) + ".rar"));
     }
     const ArchiveListing listing = listed(out_.path() / "Project.part1.rar");
+    ASSERT_EQ(listing.info().listEngine, ArchiveEngineKind::bsdtar);
     ASSERT_EQ(listing.info().extractEngine, ArchiveEngineKind::unarchiver);
+    ASSERT_EQ(listing.info().volumeCount, 4);
     ASSERT_FALSE(listing.tree()->hasSingleRootFolder());
     const fs::path where =
         ArchiveExtractor::extract(listing, {}, ExtractArchiveOptions(destination()), nullptr, {});
@@ -226,7 +228,8 @@ TEST_F(ExtractionTest, SevenZipExtractsEverythingWithHonestProgressAndNoListFile
     const testing::TemporaryFolder temporary;
     testing::ScopedEnvironment environment;
     environment.set("TMPDIR", temporary.path().string());
-    for (const std::string name : {"all.zip", "all.7z", "all.tar"}) {
+    // A tar is extracted by bsdtar (TarFidelityTest); these two by 7-Zip.
+    for (const std::string name : {"all.zip", "all.7z"}) {
         const ArchiveListing listing = listed(makeArchive(name));
         ProgressLog progress;
         const fs::path where =
@@ -248,7 +251,7 @@ TEST_F(ExtractionTest, SevenZipExtractsEverythingWithHonestProgressAndNoListFile
     EXPECT_TRUE(fs::is_empty(temporary.path()));
     // The whole archive takes no list file; a selection takes one, after the archive.
     const auto runs = tools.runs();
-    ASSERT_EQ(runs.size(), 6U);
+    ASSERT_EQ(runs.size(), 4U);
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const bool withListFile =
             runs[i].back().starts_with("@" + (temporary.path() / "kelvane-extract-").string());

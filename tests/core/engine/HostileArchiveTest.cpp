@@ -90,10 +90,11 @@ protected:
         return withBothTools(listings);
     }
 
-    // The listings as they are (7-Zip for .tar and .zip, the unarchiver for .tar.gz), and
-    // the ZIP once more through the unarchiver.
+    // The listings through 7-Zip (.tar, which bsdtar extracts otherwise and refuses such
+    // names outright, and .zip) and the unarchiver (.tar.gz), and the ZIP once more through
+    // the unarchiver.
     static std::vector<ArchiveListing> withBothTools(std::vector<ArchiveListing> listings) {
-        EXPECT_EQ(listings[0].info().extractEngine, ArchiveEngineKind::sevenZip);
+        listings[0] = withExtractEngine(listings[0], ArchiveEngineKind::sevenZip);
         EXPECT_EQ(listings[2].info().extractEngine, ArchiveEngineKind::unarchiver);
         listings.push_back(withExtractEngine(listings[1], ArchiveEngineKind::unarchiver));
         return listings;

@@ -67,8 +67,11 @@ fs::path legacyZip(const TemporaryFolder& work, const LegacyCase& c) {
 // The names bsdtar reads from the archive when told the set.
 std::vector<std::string> namesByBsdtar(const fs::path& archive, const std::string& iconvName) {
     std::vector<std::string> names;
-    std::string text = outputOf("bsdtar", {"-tf", archive.string(), "--options",
-                                           "hdrcharset=" + iconvName});
+    const ProcessResult result = ProcessRunner::run(
+        "/usr/bin/bsdtar", {"-tf", archive.string(), "--options", "hdrcharset=" + iconvName}, {},
+        std::map<std::string, std::string>{{"LC_ALL", "C.UTF-8"}}, true);
+    EXPECT_EQ(result.exitCode, 0) << result.stderrString();
+    const std::string text = result.stdoutString();
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());

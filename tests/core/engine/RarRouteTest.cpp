@@ -88,6 +88,17 @@ TEST(RarRouteTest, VolumeSetsAreWhatTheHeadersSayNotWhatNamesSuggest) {
         EXPECT_EQ(testing::readFile(out / "notes.txt"), "notes");
     }
 
+    // Without its last volume, the set is never extracted as if it were whole: bsdtar would
+    // hand out the first part of "film.bin" and say nothing.
+    fs::rename(parts[2], work.path() / "elsewhere.rar");
+    const ArchiveListing cut = listed(parts[0]);
+    const ArchiveEngineError failure =
+        engineErrorOf([&] { extractWithEngine(cut, work.path() / "out-cut"); });
+    EXPECT_EQ(failure.kind(), ArchiveEngineError::Case::processFailed) << failure.payload();
+    EXPECT_FALSE(fs::exists(work.path() / "out-cut/film.bin"));
+    EXPECT_FALSE(ArchiveEngineService().testArchive(cut, std::nullopt, nullptr, {}).passed);
+    fs::rename(work.path() / "elsewhere.rar", parts[2]);
+
     // Two independent archives whose names differ only in digits: the unarchiver alone
     // takes them for volumes of one set ("report-2024.rar: RAR 5 (2 volumes)").
     const fs::path old = work.path() / "report-2023.rar";

@@ -187,7 +187,8 @@ TEST_F(TarStreamTest, ACompressedPlainFileStillListsAsItsOneFile) {
 }
 
 TEST_F(TarStreamTest, PackagesAndCpioListTheirFiles) {
-    // A .deb is an ar archive of these three members.
+    // A .deb is an ar archive of these three members; it shows the payload's files and the
+    // control files under "DEBIAN", not the members.
     writeFile(work_.path() / "deb/debian-binary", "2.0\n");
     runTool(source_, "bsdtar", {"-cJf", (work_.path() / "deb/control.tar.xz").string(), "file.txt"});
     runTool(source_, "bsdtar", {"-cJf", (work_.path() / "deb/data.tar.xz").string(), "."});
@@ -196,8 +197,9 @@ TEST_F(TarStreamTest, PackagesAndCpioListTheirFiles) {
             {"--format=ar", "-cf", deb.string(), "debian-binary", "control.tar.xz", "data.tar.xz"});
     const ArchiveListing debListing = listed(deb);
     EXPECT_EQ(debListing.info().formatName, "DEB");
-    EXPECT_EQ(testing::idsOf(debListing.entries()),
-              (std::vector<std::string>{"debian-binary", "control.tar.xz", "data.tar.xz"}));
+    EXPECT_NE(findEntry(debListing.entries(), kLongPath), nullptr);
+    EXPECT_NE(findEntry(debListing.entries(), "DEBIAN/file.txt"), nullptr);
+    EXPECT_EQ(findEntry(debListing.entries(), "data.tar.xz"), nullptr);
 
     // A gzip'd cpio (as an initial ram disk is) lists its files, not one compressed file.
     const fs::path cpio = work_.path() / "initrd.cpio";

@@ -109,7 +109,9 @@ TEST_F(UnreadableArchiveTest, RarSetMissingAVolumeSaysWhichOneOnExtractionAndTes
     ASSERT_TRUE(fs::exists(first));
     fs::remove(set / "test_read_format_rar5_multiarchive_solid.part02.rar");
 
-    // The unarchiver still lists what the first volume names; extraction and the test fail.
+    // bsdtar still lists what the first volume names. It would also extract from the cut set
+    // without a word, garbage for the file that goes on into the missing volume; the
+    // unarchiver extracts such a set, and extraction and the test fail.
     const ArchiveListing listing = testing::listed(first);
     ASSERT_EQ(listing.info().extractEngine, ArchiveEngineKind::unarchiver);
     const ArchiveEngineError error = engineErrorOf([&] {
