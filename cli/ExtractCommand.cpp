@@ -10,6 +10,7 @@
 #include "EngineOperation.hpp"
 #include "UsageError.hpp"
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/DirectExtraction.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
 #include "model/ExtractArchiveOptions.hpp"
 
@@ -60,7 +61,25 @@ ExitCode run(const ParsedCommandLine& arguments) {
         arguments.value("to") ? CreateOptionsParsing::absolutePath(*arguments.value("to"))
                               : archive.parent_path();
 
-    auto opened = ArchiveOpening::open(archive, password, ArchiveOpening::nameEncodingOf(arguments));
+    const auto nameEncoding = ArchiveOpening::nameEncodingOf(arguments);
+    const ExtractArchiveOptions options(destination, !arguments.flag("no-smart-subfolder"), mode,
+                                        password, false);
+    // A whole tarball is extracted straight away: listing it first would cost a second
+    // decompression. Anything that route cannot do well comes back to the listed one.
+    if (operands.size() == 1 && !nameEncoding && std::filesystem::is_regular_file(archive) &&
+        DirectExtraction::applies(archive)) {
+        std::optional<std::filesystem::path> extractedTo;
+        const ExitCode status =
+            EngineOperation::run(0, [&](const std::shared_ptr<ProcessCancellationToken>& token,
+                                        const ProgressHandler& onProgress) {
+                extractedTo = ArchiveEngineService().extractWholeArchiveDirectly(archive, options,
+                                                                                 token, onProgress);
+            });
+        if (status != ExitCode::success) return status;
+        if (extractedTo) return EngineOperation::printPath(*extractedTo);
+    }
+
+    auto opened = ArchiveOpening::open(archive, password, nameEncoding);
     if (const auto* failure = std::get_if<ExitCode>(&opened)) return *failure;
     const ArchiveListing& listing = std::get<OpenedArchive>(opened).listing;
 
@@ -74,8 +93,6 @@ ExitCode run(const ParsedCommandLine& arguments) {
     }
     if (selection.empty()) expectedBytes = listing.info().totalUncompressedSize;
 
-    const ExtractArchiveOptions options(destination, !arguments.flag("no-smart-subfolder"), mode,
-                                        password, false);
     std::filesystem::path extractedTo;
     const ExitCode status = EngineOperation::run(
         expectedBytes, [&](const std::shared_ptr<ProcessCancellationToken>& token,

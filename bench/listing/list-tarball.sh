@@ -10,9 +10,9 @@
 #      of each tool of the pipe. Goals: ratio <= 1.25; kelvane <= 300 MB; each tool <= 64 MB.
 #   2. packs a tree of real mixed files of about 1 GB (by default /usr/share and
 #      /usr/lib/x86_64-linux-gnu, or the folders given in KELVANE_BENCH_MIXED) as .tar.gz,
-#      lists it once, then times `bsdtar -xf` alone against `kelvane-cli extract` (listing
-#      excluded: the figure is the extraction alone, as reported by --stats where given, else
-#      the whole run minus the listing). Goal: ratio <= 1.10.
+#      then times `bsdtar -xf` alone against the whole `kelvane-cli extract` command.
+#      Goal: ratio <= 1.15. A listing is timed once too, to show what extracting without
+#      one saves.
 # Ratios come from one run; the generated data is removed at the end.
 # Usage: bench/listing/list-tarball.sh
 #   KELVANE_BENCH_PARTS="listing extraction" (the default) picks the parts to run;
@@ -97,7 +97,6 @@ for ((round = 1; round <= rounds; round++)); do
     floor=$(seconds bsdtar -xf "$work/mixed.tar.gz" -C "$work/out")
     rm -rf "$work/out" && mkdir "$work/out" && sync
     whole=$(seconds "$cli" extract --to "$work/out" "$work/mixed.tar.gz")
-    kelvane=$(awk -v a="$whole" -v b="$listing" 'BEGIN { printf "%.3f", a - b }')
-    echo "mixed.tar.gz round $round: bsdtar -xf ${floor}s, kelvane extract ${kelvane}s (${whole}s with its" \
-        "listing of ${listing}s), ratio $(ratio "$kelvane" "$floor") (goal <= 1.10)"
+    echo "mixed.tar.gz round $round: bsdtar -xf ${floor}s, kelvane-cli extract ${whole}s (a listing" \
+        "alone takes ${listing}s), ratio $(ratio "$whole" "$floor") (goal <= 1.15)"
 done

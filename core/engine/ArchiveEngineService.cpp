@@ -14,6 +14,7 @@
 #include "engine/ArchiveModifier.hpp"
 #include "engine/ArchiveTester.hpp"
 #include "engine/CacheExtractor.hpp"
+#include "engine/DirectExtraction.hpp"
 #include "engine/ListingDispatch.hpp"
 #include "engine/StrictDecimal.hpp"
 #include "platform/UnicodeText.hpp"
@@ -134,6 +135,13 @@ std::filesystem::path ArchiveEngineService::extract(
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress) const {
     return ArchiveExtractor::extract(listing, selectedEntries, options, cancellation, onProgress);
+}
+
+std::optional<std::filesystem::path> ArchiveEngineService::extractWholeArchiveDirectly(
+    const std::filesystem::path& archive, const ExtractArchiveOptions& options,
+    const std::shared_ptr<ProcessCancellationToken>& cancellation,
+    const ProgressHandler& onProgress) const {
+    return DirectExtraction::extract(archive, options, cancellation, onProgress);
 }
 
 std::filesystem::path ArchiveEngineService::resolveDestinationDirectory(

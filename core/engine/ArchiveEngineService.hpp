@@ -86,6 +86,13 @@ public:
         const ExtractArchiveOptions& options,
         const std::shared_ptr<ProcessCancellationToken>& cancellation,
         const ProgressHandler& onProgress) const;
+    // The whole archive extracted without listing it first, where that is possible (a tar,
+    // plain or compressed; DirectExtraction): the folder that received its items, or none
+    // when the caller must list and extract it the usual way.
+    [[nodiscard]] std::optional<std::filesystem::path> extractWholeArchiveDirectly(
+        const std::filesystem::path& archive, const ExtractArchiveOptions& options,
+        const std::shared_ptr<ProcessCancellationToken>& cancellation,
+        const ProgressHandler& onProgress) const;
     [[nodiscard]] std::filesystem::path resolveDestinationDirectory(
         const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
         const ExtractArchiveOptions& options) const;

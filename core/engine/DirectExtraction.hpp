@@ -35,7 +35,8 @@ public:
         const std::filesystem::path& archive, const ExtractArchiveOptions& options,
         const std::shared_ptr<ProcessCancellationToken>& cancellation,
         const ProgressHandler& onProgress,
-        const BinaryLocator::SearchFolders& searchFolders = BinaryLocator::SearchFolders::standard());
+        const BinaryLocator::SearchFolders& searchFolders =
+            BinaryLocator::SearchFolders::standard());
 };
 
 }  // namespace kelvane

@@ -28,9 +28,9 @@ ItemType typeOf(const fs::path& path) {
 }
 
 [[noreturn]] void cannotMove(const fs::path& from, const fs::path& to, int error) {
-    throw ArchiveEngineError::processFailed(
-        "Could not move " + from.filename().string() + " into place at " + to.string() + ": " +
-        std::generic_category().message(error));
+    throw ArchiveEngineError::processFailed("Could not move " + from.filename().string() +
+                                            " into place at " + to.string() + ": " +
+                                            std::generic_category().message(error));
 }
 
 void moveItem(const fs::path& from, const fs::path& to) {
@@ -125,9 +125,10 @@ void ExtractionStaging::restoreDecodedNames(std::span<const ArchiveEntry> target
         moveItem(from, to);
     }
     std::vector<std::string> folders(rawFolders.begin(), rawFolders.end());
-    std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
-        return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
-    });
+    std::stable_sort(
+        folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+            return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+        });
     for (const std::string& folder : folders) {
         std::error_code ignored;
         fs::remove(path_ / folder, ignored);  // only when empty
@@ -141,6 +142,11 @@ void ExtractionStaging::restoreDecodedNames(std::span<const ArchiveEntry> target
 
 void ExtractionStaging::moveInto(ExtractOverwriteMode mode) const {
     merge(path_, destination_, mode);
+}
+
+void ExtractionStaging::moveInto(ExtractOverwriteMode mode, const fs::path& folder) const {
+    fs::create_directories(folder);
+    merge(path_, folder, mode);
 }
 
 }  // namespace kelvane

@@ -36,6 +36,8 @@ public:
     // (skipExisting), or kept with the new one put beside it under a free name
     // (autoRename, as 7-Zip names it). Throws processFailed when an item cannot be moved.
     void moveInto(ExtractOverwriteMode mode) const;
+    // The same into another folder than the destination (created when missing).
+    void moveInto(ExtractOverwriteMode mode, const std::filesystem::path& folder) const;
 
     // True when extraction needs this folder: some target's name was decoded, or the mode
     // is one the tool lacks.

@@ -101,7 +101,7 @@ TEST_F(KelvaneCliTest, ListJsonIsOneDocumentWithTheModelsFieldNames) {
                             "url", "formatName", "listEngine", "extractEngine", "physicalSize",
                             "totalUncompressedSize", "totalCompressedSize", "fileCount",
                             "folderCount", "isSolid", "hasEncryptedEntries", "isMultiVolume",
-                            "volumeCount", "isModifiable", "loadDurationMs"}));
+                            "volumeCount", "isModifiable", "loadDurationMs", "nameEncoding"}));
 
     simdjson::dom::array entries;
     ASSERT_EQ(document["entries"].get(entries), simdjson::SUCCESS);
@@ -112,7 +112,8 @@ TEST_F(KelvaneCliTest, ListJsonIsOneDocumentWithTheModelsFieldNames) {
     EXPECT_EQ(entryKeys,
               (std::vector<std::string_view>{
                   "id", "rawPath", "name", "lowercasedName", "lowercasedPath", "parentPath",
-                  "isDirectory", "uncompressedSize", "compressedSize", "modifiedDate",
+                  "isDirectory", "kind", "linkTarget", "uncompressedSize", "compressedSize",
+                  "modifiedDate",
                   "isEncrypted", "crc32", "method", "xadIndex", "fileExtension", "category"}));
     EXPECT_EQ(std::string_view(first["id"]), "docs/readme.md");
     EXPECT_EQ(std::string_view(first["parentPath"]), "docs");
@@ -234,8 +235,12 @@ TEST_F(KelvaneCliTest, FailuresExitWithTheirStatusAndOneLineInTheInterfaceLangua
         << missingInGerman.err;
 
     // A damaged archive: both tools fail; their multi-line complaint becomes one line.
-    const auto damaged = run(
-        {"list", fs::path(KELVANE_FIXTURES_DIR) / "corpus/zip/test_read_format_zip_padded1.zip"});
+    const fs::path cut = out_.path() / "cut.zip";
+    {
+        const std::string whole = testing::readFile(zip());
+        std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 2);
+    }
+    const auto damaged = run({"list", cut.string()});
     EXPECT_EQ(damaged.exitStatus, 1);
     EXPECT_EQ(lines(damaged.err).size(), 1U) << damaged.err;
     EXPECT_EQ(damaged.out, "");

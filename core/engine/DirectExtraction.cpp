@@ -1,0 +1,145 @@
+#include "engine/DirectExtraction.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/ArchiveEngineError.hpp"
+#include "engine/ArchiveExtractor.hpp"
+#include "engine/ArchiverRun.hpp"
+#include "engine/BsdtarLister.hpp"
+#include "engine/ExtractionStaging.hpp"
+#include "engine/TarStreamRoute.hpp"
+#include "platform/UnicodeText.hpp"
+#include "process/LineSplitter.hpp"
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kReportEveryEntries = 256;
+
+// Walks what bsdtar wrote: removes every special file (a FIFO; a device node it could not
+// have made) and tells whether every name is UTF-8, as the listed route would show it.
+bool cleanedAndNamedInUtf8(const fs::path& folder) {
+    bool utf8 = true;
+    std::error_code error;
+    std::vector<fs::path> special;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, error), end;
+         !error && it != end; it.increment(error)) {
+        if (!UnicodeText::isValidUtf8(it->path().filename().native())) utf8 = false;
+        struct stat status {};
+        if (::lstat(it->path().c_str(), &status) != 0) continue;
+        if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) || S_ISFIFO(status.st_mode) ||
+            S_ISSOCK(status.st_mode)) {
+            special.push_back(it->path());
+        }
+    }
+    for (const fs::path& item : special) {
+        std::error_code ignored;
+        fs::remove(item, ignored);
+    }
+    return utf8 && !error;
+}
+
+bool isRealFolder(const fs::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+bool DirectExtraction::applies(const fs::path& archive) {
+    const TarStreamRoute::Kind kind = TarStreamRoute::kindOf(archive);
+    return kind == TarStreamRoute::Kind::compressedTar || kind == TarStreamRoute::Kind::plainTar;
+}
+
+std::optional<fs::path> DirectExtraction::extract(
+    const fs::path& archive, const ExtractArchiveOptions& options,
+    const std::shared_ptr<ProcessCancellationToken>& cancellation,
+    const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
+    if (!applies(archive)) return std::nullopt;
+    const auto bsdtar = BinaryLocator::bsdtarURL(searchFolders);
+    if (!bsdtar) return std::nullopt;
+    // A privileged bsdtar would make device nodes; it runs without the right to.
+    std::optional<fs::path> withoutDevices;
+    if (::geteuid() == 0) {
+        withoutDevices = BinaryLocator::locate("setpriv", searchFolders);
+        if (!withoutDevices) return std::nullopt;
+    }
+
+    const fs::path destination = options.destinationFolder;
+    std::error_code error;
+    const bool madeDestination = !fs::exists(destination, error);
+    fs::create_directories(destination);
+    const auto giveUp = [&]() -> std::optional<fs::path> {
+        if (madeDestination) {
+            std::error_code ignored;
+            fs::remove(destination, ignored);  // only when left empty
+        }
+        return std::nullopt;
+    };
+
+    std::optional<fs::path> placed;
+    {
+        const ExtractionStaging staging(destination);
+        std::vector<std::string> arguments = TarStreamRoute::bsdtarExtractArguments(
+            archive.string(), staging.path(), ExtractOverwriteMode::overwrite, std::nullopt,
+            std::nullopt);
+        fs::path program = *bsdtar;
+        if (withoutDevices) {
+            arguments.insert(arguments.begin(), {"--bounding-set=-mknod", "--", bsdtar->string()});
+            program = *withoutDevices;
+        }
+        std::int64_t written = 0;
+        LineSplitter splitter;
+        const ProcessResult result = ArchiverRun::run(
+            {program, arguments, std::nullopt, BsdtarLister::environment()}, cancellation,
+            [&](std::string_view chunk) -> std::optional<ProgressReport> {
+                std::optional<ProgressReport> report;
+                splitter.feed(chunk, [&](std::string_view line) {
+                    if (!line.starts_with("x ")) return;
+                    if (++written % kReportEveryEntries == 0) {
+                        report = ProgressReport{0.0, std::string(line.substr(2))};
+                    }
+                });
+                return report;
+            },
+            onProgress);
+        // Any complaint, a device it was not allowed to make included, or a name the listed
+        // route would decode: the listed route extracts instead.
+        if (result.exitCode != 0 || !cleanedAndNamedInUtf8(staging.path())) return giveUp();
+
+        std::vector<fs::path> top;
+        for (fs::directory_iterator it(staging.path(), error), end; !error && it != end;
+             it.increment(error)) {
+            top.push_back(it->path());
+        }
+        const bool oneFolder = top.size() == 1 && isRealFolder(top.front());
+        if (options.smartSubfolder && !oneFolder) {
+            const fs::path folder = destination / ArchiveExtractor::cleanArchiveBaseName(archive);
+            const fs::file_status there = fs::symlink_status(folder, error);
+            if (fs::exists(there) && !fs::is_directory(there)) return giveUp();
+            if (!fs::exists(there)) {
+                fs::rename(staging.path(), folder);
+                fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read |
+                                            fs::perms::others_exec);
+            } else {
+                staging.moveInto(options.overwriteMode, folder);
+            }
+            placed = folder;
+        } else {
+            staging.moveInto(options.overwriteMode, destination);
+            placed = destination;
+        }
+    }
+    notifyProgress(onProgress, 1.0);
+    return placed;
+}
+
+}  // namespace kelvane
