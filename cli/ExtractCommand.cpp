@@ -74,7 +74,7 @@ ExitCode run(const ParsedCommandLine& arguments) {
     if (selection.empty()) expectedBytes = listing.info().totalUncompressedSize;
 
     const ExtractArchiveOptions options(destination, !arguments.flag("no-smart-subfolder"), mode,
-                                        password, false);
+                                        password);
     std::filesystem::path extractedTo;
     const ExitCode status = EngineOperation::run(
         expectedBytes, [&](const std::shared_ptr<ProcessCancellationToken>& token,

@@ -1,7 +1,6 @@
 #include "state/DragOutStager.hpp"
 
 #include <QDir>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -11,7 +10,6 @@
 #include "engine/EngineFailureText.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
 #include "model/ExtractArchiveOptions.hpp"
-#include "platform/Uuid.hpp"
 #include "process/ProcessCancellationToken.hpp"
 #include "state/ArchiveViewModel.hpp"
 #include "state/BackgroundTask.hpp"
@@ -103,8 +101,8 @@ DragOutStager::Request DragOutStager::stage(const std::vector<ArchiveEntry>& ent
     try {
         viewModel_.ensureCacheRoot();
     } catch (...) {
-        viewModel_.showToast(ViewModelText::from(EngineFailureText::describe(std::current_exception())),
-                             true);
+        viewModel_.showToast(
+            ViewModelText::from(EngineFailureText::describe(std::current_exception())), true);
         return {};
     }
 
@@ -115,11 +113,9 @@ DragOutStager::Request DragOutStager::stage(const std::vector<ArchiveEntry>& ent
     const ArchiveListing listing = *shown;
     const std::optional<std::string> password = viewModel_.sessionPassword();
     const ArchiveEngineService engine = viewModel_.engine();
-    const QDir root(viewModel_.sessionCacheRoot());
 
     for (std::size_t position = 0; position < entries.size(); ++position) {
-        const QString folder = root.filePath(QString::fromLatin1(kStagingFolderPrefix) +
-                                             QString::fromStdString(Uuid::randomText()));
+        const QString folder = viewModel_.cacheFolders().newDragStagingFolder();
         auto token = std::make_shared<ProcessCancellationToken>();
         request->stagingFolders.push_back(folder);
         request->tokens.push_back(token);
@@ -132,7 +128,7 @@ DragOutStager::Request DragOutStager::stage(const std::vector<ArchiveEntry>& ent
                 if (token->isCancelled()) throw ArchiveEngineError::cancelled();
                 fs::create_directory(staging);
                 const ExtractArchiveOptions options(staging, false, ExtractOverwriteMode::overwrite,
-                                                    password, false);
+                                                    password);
                 (void)engine.extract(listing, {entry}, options, token, {});
                 return QString::fromStdString(locateExtracted(staging, entry).string());
             },
@@ -145,11 +141,10 @@ DragOutStager::Request DragOutStager::stage(const std::vector<ArchiveEntry>& ent
                 }
             });
     }
-    viewModel_.showToast(
-        ViewModelText::t("Preparing ", "Sürüklemek için hazırlanıyor: ") +
-            QString::number(entries.size()) + QLatin1Char(' ') +
-            ViewModelText::t("items to drag…", "öğe…"),
-        false);
+    viewModel_.showToast(ViewModelText::t("Preparing ", "Sürüklemek için hazırlanıyor: ") +
+                             QString::number(entries.size()) + QLatin1Char(' ') +
+                             ViewModelText::t("items to drag…", "öğe…"),
+                         false);
     const std::uint64_t id = request->id;
     pending_.push_back(std::move(request));
     return {Decision::staging, id};

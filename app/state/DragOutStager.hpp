@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 
 #include "model/ArchiveEntry.hpp"
 #include "model/ArchiveListing.hpp"
+#include "state/CacheFolders.hpp"
 
 namespace kelvane {
 class ProcessCancellationToken;
@@ -35,7 +35,7 @@ public:
     static constexpr std::int64_t kMaxDragBytes = std::int64_t{1024} * 1024 * 1024;
     static constexpr std::int64_t kMaxDragFiles = 10000;
     static constexpr int kMaxConcurrentExtractions = 2;
-    static constexpr const char* kStagingFolderPrefix = "KelvaneDrag-";
+    static constexpr const char* kStagingFolderPrefix = CacheFolders::kDragStagingPrefix;
 
     enum class Decision {
         // Extraction started; `staged` or `failed` follows with the request's number.

@@ -2,11 +2,10 @@
 
 #include <QContextMenuEvent>
 #include <QDateTime>
-#include <QStyle>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMenu>
-
+#include <QStyle>
 #include <algorithm>
 #include <functional>
 #include <string_view>
@@ -90,10 +89,10 @@ EntryTableView::EntryTableView(ArchiveViewModel& viewModel, QWidget* parent)
     columns->setMinimumSectionSize(static_cast<int>(kColumnWidths[3].minimum * scale));
     setMinimumWidth(static_cast<int>((140 + 64 + 68 + 46 + 100) * scale));
     fitColumnsToTexts();
-    connect(model_, &QAbstractItemModel::headerDataChanged, this, &EntryTableView::fitColumnsToTexts);
+    connect(model_, &QAbstractItemModel::headerDataChanged, this,
+            &EntryTableView::fitColumnsToTexts);
     showSortIndicator();
-    connect(columns, &QHeaderView::sortIndicatorChanged, this,
-            &EntryTableView::headerSortChanged);
+    connect(columns, &QHeaderView::sortIndicatorChanged, this, &EntryTableView::headerSortChanged);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &EntryTableView::selectionEdited);
@@ -178,23 +177,36 @@ void EntryTableView::pushSelection() {
     }
     isSyncingSelection_ = true;
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // A Shift selection, by mouse or keys, extends from the current row: the selection the
+    // state object made starts there too, not at row 0.
+    const std::optional<std::size_t> anchor = viewModel_.selectionAnchorRow();
+    if (anchor && *anchor < model_->entryCount() &&
+        currentIndex().row() != static_cast<int>(*anchor)) {
+        selectionModel()->setCurrentIndex(model_->index(static_cast<int>(*anchor), 0),
+                                          QItemSelectionModel::NoUpdate);
+    }
     isSyncingSelection_ = false;
 }
 
 void EntryTableView::selectionEdited() {
     if (isSyncingSelection_) return;
-    viewModel_.selectDisplayedRows(selectedRowRanges());
+    std::optional<std::size_t> current;
+    if (currentIndex().isValid()) current = static_cast<std::size_t>(currentIndex().row());
+    viewModel_.selectDisplayedRows(selectedRowRanges(), current);
 }
 
 void EntryTableView::fitColumnsToTexts() {
     QHeaderView* columns = horizontalHeader();
-    const double scale = std::max(1.0, QFontMetrics(WindowStyle::font(11.5)).averageCharWidth() / 6.5);
+    const double scale =
+        std::max(1.0, QFontMetrics(WindowStyle::font(11.5)).averageCharWidth() / 6.5);
     // The item view pads a cell's text by the focus frame margin plus one on either side.
-    const int cellPadding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int cellPadding =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
     // A late date with two-digit day, month, hour and minute: the widest this locale writes.
     const QString latestDate = model_->dateLocale().toString(
         QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
-    const int dateWidth = QFontMetrics(WindowStyle::font(10.5)).horizontalAdvance(latestDate) + cellPadding;
+    const int dateWidth =
+        QFontMetrics(WindowStyle::font(10.5)).horizontalAdvance(latestDate) + cellPadding;
     for (int column = EntryTableModel::name + 1; column < EntryTableModel::columnCount_; ++column) {
         int width = std::max(static_cast<int>(kColumnWidths[column].initial * scale),
                              columns->sectionSizeHint(column));
@@ -220,9 +232,9 @@ void EntryTableView::headerSortChanged(int section, Qt::SortOrder order) {
         // The ratio column does not sort; put the indicator back where the order is.
         QHeaderView* header = horizontalHeader();
         const QSignalBlocker quiet(header);
-        header->setSortIndicator(EntryTableModel::columnFor(viewModel_.sortField()),
-                                 viewModel_.sortAscending() ? Qt::AscendingOrder
-                                                            : Qt::DescendingOrder);
+        header->setSortIndicator(
+            EntryTableModel::columnFor(viewModel_.sortField()),
+            viewModel_.sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
         return;
     }
     const bool ascending = order == Qt::AscendingOrder;

@@ -10,6 +10,7 @@
 #include "window/KeyMonitor.hpp"
 #include "window/MainWindow.hpp"
 #include "window/QtDesktopServices.hpp"
+#include "window/TerminationRequests.hpp"
 
 namespace kelvane::app {
 
@@ -23,6 +24,9 @@ KelvaneApplication::KelvaneApplication()
     // Before quitting: stop running work and remove the session's cache folder.
     connect(qApp, &QCoreApplication::aboutToQuit, viewModel_.get(),
             &ArchiveViewModel::cleanupPreviewCache);
+    // A logout, `kill` or Ctrl+C quits the same way, so no decrypted preview stays behind.
+    auto* termination = new TerminationRequests(this);
+    connect(termination, &TerminationRequests::requested, qApp, &QCoreApplication::quit);
 }
 
 KelvaneApplication::~KelvaneApplication() {

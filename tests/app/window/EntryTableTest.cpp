@@ -11,6 +11,7 @@
 
 #include "RecordingDesktopServices.hpp"
 #include "WindowTestSupport.hpp"
+#include "support/TemporaryFolder.hpp"
 #include "window/EntryTableModel.hpp"
 #include "window/EntryTableView.hpp"
 
@@ -96,9 +97,9 @@ TEST_F(EntryTableTest, MillionRowsScrollAndKeepSelectionInStepWithoutEcho) {
 }
 
 TEST_F(EntryTableTest, HeaderClickReachesTheStateObjectOncePerClick) {
-    show(syntheticListing("/nowhere/sizes.zip",
-                          {fileEntry("b.txt", 300, 100), fileEntry("a.txt", 100, 90),
-                           fileEntry("c.txt", 200, 50)}));
+    show(syntheticListing(
+        "/nowhere/sizes.zip",
+        {fileEntry("b.txt", 300, 100), fileEntry("a.txt", 100, 90), fileEntry("c.txt", 200, 50)}));
     QSignalSpy rebuilds(&viewModel, &ArchiveViewModel::displayedEntriesChanged);
     QHeaderView* header = table.horizontalHeader();
 
@@ -164,17 +165,18 @@ TEST_F(EntryTableTest, ContextMenuSelectsAnUnselectedRowAndNothingOpensBelowTheR
 
     const QPoint below(20, table.viewport()->height() - 3);
     ASSERT_EQ(table.rowAt(below.y()), -1);
-    QContextMenuEvent offRows(QContextMenuEvent::Mouse, below, table.viewport()->mapToGlobal(below));
+    QContextMenuEvent offRows(QContextMenuEvent::Mouse, below,
+                              table.viewport()->mapToGlobal(below));
     QApplication::sendEvent(table.viewport(), &offRows);
     EXPECT_EQ(table.lastContextMenu(), nullptr);
     EXPECT_EQ(viewModel.selectedEntryIDs().size(), 1U);
 }
 
 TEST_F(EntryTableTest, SearchRowsAre36HighWithTheParentPathAndComeBackTo26) {
-    show(syntheticListing("/nowhere/search.zip",
-                          {folderEntry("src"), folderEntry("src/deep"),
-                           fileEntry("src/deep/alpha.cpp", 10, 5), fileEntry("alpha.txt", 10, 5),
-                           fileEntry("beta.txt", 10, 5)}));
+    show(syntheticListing(
+        "/nowhere/search.zip",
+        {folderEntry("src"), folderEntry("src/deep"), fileEntry("src/deep/alpha.cpp", 10, 5),
+         fileEntry("alpha.txt", 10, 5), fileEntry("beta.txt", 10, 5)}));
     EXPECT_EQ(table.verticalHeader()->defaultSectionSize(), 26);
     viewModel.updateSearchQuery(QStringLiteral("alpha"));
     ASSERT_TRUE(waitUntil([&] { return !viewModel.isFilteringAsync(); }));
@@ -196,6 +198,34 @@ TEST_F(EntryTableTest, SearchRowsAre36HighWithTheParentPathAndComeBackTo26) {
     }
 }
 
+// The file selected when an archive opens or is read again is where a Shift selection starts,
+// with the mouse and with the keyboard; it is not row 0.
+TEST_F(EntryTableTest, ShiftSelectionStartsFromTheFileSelectedOnOpening) {
+    TemporaryFolder folder;
+    const std::filesystem::path archive = makeZip(
+        folder.path(), "rows.zip",
+        {{"docs/readme.txt", "r"}, {"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"d.txt", "d"}});
+    ASSERT_FALSE(archive.empty());
+    table.resize(700, 400);
+    table.show();
+    ASSERT_TRUE(openAndWait(viewModel, archive));
+    // Rows: docs, a.txt, b.txt, c.txt, d.txt; the first file is selected.
+    ASSERT_EQ(table.selectedRowRanges(), (EntryTableView::RowRanges{{1, 1}}));
+
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      table.visualRect(table.model()->index(3, 0)).center());
+    EXPECT_EQ(table.selectedRowRanges(), (EntryTableView::RowRanges{{1, 3}}));
+    EXPECT_EQ(viewModel.selectedEntryIDs().size(), 3U);
+    EXPECT_FALSE(viewModel.selectedEntryIDs().contains("docs"));
+
+    viewModel.reloadArchive();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel.isBusy(); }));
+    ASSERT_EQ(table.selectedRowRanges(), (EntryTableView::RowRanges{{1, 1}}));
+    QTest::keyClick(&table, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(table.selectedRowRanges(), (EntryTableView::RowRanges{{1, 2}}));
+    EXPECT_EQ(viewModel.selectedEntryIDs().size(), 2U);
+}
+
 TEST(EntryTableModelTest, RatioTextFollowsTheSavingRules) {
     struct Case {
         std::int64_t size;
@@ -205,10 +235,9 @@ TEST(EntryTableModelTest, RatioTextFollowsTheSavingRules) {
     };
     using Tone = EntryTableModel::RatioText::Tone;
     const Case cases[] = {
-        {100, 120, "—", Tone::tertiary},  // grew
-        {0, 0, "—", Tone::tertiary},      // empty
-        {1000, 750, "25%", Tone::green},
-        {1000, 996, "—", Tone::secondary},  // 0.4 % saved
+        {100, 120, "—", Tone::tertiary},                                         // grew
+        {0, 0, "—", Tone::tertiary},                                             // empty
+        {1000, 750, "25%", Tone::green},     {1000, 996, "—", Tone::secondary},  // 0.4 % saved
         {1000, 900, "10%", Tone::secondary},
     };
     for (const Case& c : cases) {
@@ -219,10 +248,10 @@ TEST(EntryTableModelTest, RatioTextFollowsTheSavingRules) {
 }
 
 TEST_F(EntryTableTest, FolderRowsShowRecursiveTotals) {
-    show(syntheticListing("/nowhere/totals.zip",
-                          {folderEntry("docs"), fileEntry("docs/a.txt", 1'500'000, 500'000),
-                           fileEntry("docs/sub/b.txt", 1'500'000, 500'000),
-                           fileEntry("top.txt", 10, 5)}));
+    show(syntheticListing(
+        "/nowhere/totals.zip",
+        {folderEntry("docs"), fileEntry("docs/a.txt", 1'500'000, 500'000),
+         fileEntry("docs/sub/b.txt", 1'500'000, 500'000), fileEntry("top.txt", 10, 5)}));
     ASSERT_GE(table.model()->rowCount(), 1);
     EXPECT_EQ(table.model()->index(0, EntryTableModel::name).data().toString(), "docs");
     EXPECT_EQ(table.model()->index(0, EntryTableModel::size).data().toString(), "3 MB");
