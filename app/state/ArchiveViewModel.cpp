@@ -38,89 +38,81 @@ ArchiveViewModel::~ArchiveViewModel() {
     if (cache_.isRootRemoved()) CacheFolders::removeFolder(cache_.root());
 }
 
+// The windows listen to the state object only; each piece's signals are passed on under the
+// state object's names.
+template <class Sender, class Signal, class Relay>
+void ArchiveViewModel::forward(Sender* sender, Signal signal, Relay relay) {
+    connect(sender, signal, this, relay);
+}
+
 void ArchiveViewModel::forwardSignals() {
-    const auto forward = [this](auto* sender, auto signal, auto relay) {
-        connect(sender, signal, this, relay);
-    };
-    forward(&browser_, &ArchiveBrowser::listingChanged, &ArchiveViewModel::listingChanged);
-    forward(&browser_, &ArchiveBrowser::currentFolderPathChanged,
-            &ArchiveViewModel::currentFolderPathChanged);
-    forward(&browser_, &ArchiveBrowser::selectedEntryIDsChanged,
-            &ArchiveViewModel::selectedEntryIDsChanged);
-    forward(&browser_, &ArchiveBrowser::searchQueryChanged, &ArchiveViewModel::searchQueryChanged);
-    forward(&browser_, &ArchiveBrowser::filterKindChanged, &ArchiveViewModel::filterKindChanged);
-    forward(&browser_, &ArchiveBrowser::sortFieldChanged, &ArchiveViewModel::sortFieldChanged);
-    forward(&browser_, &ArchiveBrowser::sortAscendingChanged,
-            &ArchiveViewModel::sortAscendingChanged);
-    forward(&browser_, &ArchiveBrowser::expandedFoldersChanged,
-            &ArchiveViewModel::expandedFoldersChanged);
-    forward(&browser_, &ArchiveBrowser::displayedEntriesChanged,
-            &ArchiveViewModel::displayedEntriesChanged);
-    forward(&browser_, &ArchiveBrowser::sidebarFoldersChanged,
-            &ArchiveViewModel::sidebarFoldersChanged);
-    forward(&browser_, &ArchiveBrowser::isFilteringAsyncChanged,
-            &ArchiveViewModel::isFilteringAsyncChanged);
-    forward(&browser_, &ArchiveBrowser::selectedTotalBytesChanged,
-            &ArchiveViewModel::selectedTotalBytesChanged);
-    forward(&browser_, &ArchiveBrowser::searchFocusPulseChanged,
-            &ArchiveViewModel::searchFocusPulseChanged);
+    forwardBrowsingSignals();
+    forwardPreviewSignals();
+    forwardStatusSignals();
+    forwardSheetSignals();
+}
 
-    forward(&previewer_, &EntryPreviewer::previewedEntryIDChanged,
-            &ArchiveViewModel::previewedEntryIDChanged);
-    forward(&previewer_, &EntryPreviewer::previewImageChanged,
-            &ArchiveViewModel::previewImageChanged);
-    forward(&previewer_, &EntryPreviewer::previewTextChanged,
-            &ArchiveViewModel::previewTextChanged);
-    forward(&previewer_, &EntryPreviewer::previewLocalFileURLChanged,
-            &ArchiveViewModel::previewLocalFileURLChanged);
-    forward(&previewer_, &EntryPreviewer::isLoadingPreviewChanged,
-            &ArchiveViewModel::isLoadingPreviewChanged);
-    forward(&previewer_, &EntryPreviewer::previewRequiresManualLoadChanged,
-            &ArchiveViewModel::previewRequiresManualLoadChanged);
-    forward(&previewer_, &EntryPreviewer::previewErrorTextChanged,
-            &ArchiveViewModel::previewErrorTextChanged);
-    forward(&previewer_, &EntryPreviewer::activeChecksumsChanged,
-            &ArchiveViewModel::activeChecksumsChanged);
-    forward(&previewer_, &EntryPreviewer::isComputingChecksumsChanged,
-            &ArchiveViewModel::isComputingChecksumsChanged);
+void ArchiveViewModel::forwardBrowsingSignals() {
+    using B = ArchiveBrowser;
+    using M = ArchiveViewModel;
+    forward(&browser_, &B::listingChanged, &M::listingChanged);
+    forward(&browser_, &B::currentFolderPathChanged, &M::currentFolderPathChanged);
+    forward(&browser_, &B::selectedEntryIDsChanged, &M::selectedEntryIDsChanged);
+    forward(&browser_, &B::searchQueryChanged, &M::searchQueryChanged);
+    forward(&browser_, &B::filterKindChanged, &M::filterKindChanged);
+    forward(&browser_, &B::sortFieldChanged, &M::sortFieldChanged);
+    forward(&browser_, &B::sortAscendingChanged, &M::sortAscendingChanged);
+    forward(&browser_, &B::expandedFoldersChanged, &M::expandedFoldersChanged);
+    forward(&browser_, &B::displayedEntriesChanged, &M::displayedEntriesChanged);
+    forward(&browser_, &B::sidebarFoldersChanged, &M::sidebarFoldersChanged);
+    forward(&browser_, &B::isFilteringAsyncChanged, &M::isFilteringAsyncChanged);
+    forward(&browser_, &B::selectedTotalBytesChanged, &M::selectedTotalBytesChanged);
+    forward(&browser_, &B::searchFocusPulseChanged, &M::searchFocusPulseChanged);
+}
 
-    forward(&password_, &PasswordPrompt::isShownChanged,
-            &ArchiveViewModel::showPasswordSheetChanged);
-    forward(&password_, &PasswordPrompt::inputChanged,
-            &ArchiveViewModel::passwordSheetInputChanged);
-    forward(&password_, &PasswordPrompt::errorChanged,
-            &ArchiveViewModel::passwordSheetErrorChanged);
+void ArchiveViewModel::forwardPreviewSignals() {
+    using P = EntryPreviewer;
+    using M = ArchiveViewModel;
+    forward(&previewer_, &P::previewedEntryIDChanged, &M::previewedEntryIDChanged);
+    forward(&previewer_, &P::previewImageChanged, &M::previewImageChanged);
+    forward(&previewer_, &P::previewTextChanged, &M::previewTextChanged);
+    forward(&previewer_, &P::previewLocalFileURLChanged, &M::previewLocalFileURLChanged);
+    forward(&previewer_, &P::isLoadingPreviewChanged, &M::isLoadingPreviewChanged);
+    forward(&previewer_, &P::previewRequiresManualLoadChanged,
+            &M::previewRequiresManualLoadChanged);
+    forward(&previewer_, &P::previewErrorTextChanged, &M::previewErrorTextChanged);
+    forward(&previewer_, &P::activeChecksumsChanged, &M::activeChecksumsChanged);
+    forward(&previewer_, &P::isComputingChecksumsChanged, &M::isComputingChecksumsChanged);
+}
 
-    forward(&busy_, &BusyState::isBusyChanged, &ArchiveViewModel::isBusyChanged);
-    forward(&busy_, &BusyState::titleChanged, &ArchiveViewModel::busyTitleChanged);
-    forward(&busy_, &BusyState::detailChanged, &ArchiveViewModel::busyDetailChanged);
-    forward(&busy_, &BusyState::speedTextChanged, &ArchiveViewModel::busySpeedTextChanged);
-    forward(&busy_, &BusyState::progressChanged, &ArchiveViewModel::busyProgressChanged);
+void ArchiveViewModel::forwardStatusSignals() {
+    using M = ArchiveViewModel;
+    forward(&busy_, &BusyState::isBusyChanged, &M::isBusyChanged);
+    forward(&busy_, &BusyState::titleChanged, &M::busyTitleChanged);
+    forward(&busy_, &BusyState::detailChanged, &M::busyDetailChanged);
+    forward(&busy_, &BusyState::speedTextChanged, &M::busySpeedTextChanged);
+    forward(&busy_, &BusyState::progressChanged, &M::busyProgressChanged);
+    forward(&notices_, &NoticeBoard::messageChanged, &M::toastMessageChanged);
+    forward(&notices_, &NoticeBoard::isErrorChanged, &M::toastIsErrorChanged);
+    forward(&password_, &PasswordPrompt::isShownChanged, &M::showPasswordSheetChanged);
+    forward(&password_, &PasswordPrompt::inputChanged, &M::passwordSheetInputChanged);
+    forward(&password_, &PasswordPrompt::errorChanged, &M::passwordSheetErrorChanged);
+}
 
-    forward(&sheets_, &SheetOptions::showExtractSheetChanged,
-            &ArchiveViewModel::showExtractSheetChanged);
-    forward(&sheets_, &SheetOptions::extractSelectedOnlyChanged,
-            &ArchiveViewModel::extractSelectedOnlyChanged);
-    forward(&sheets_, &SheetOptions::extractDestinationChanged,
-            &ArchiveViewModel::extractDestinationChanged);
-    forward(&sheets_, &SheetOptions::extractSmartSubfolderChanged,
-            &ArchiveViewModel::extractSmartSubfolderChanged);
-    forward(&sheets_, &SheetOptions::extractOverwriteModeChanged,
-            &ArchiveViewModel::extractOverwriteModeChanged);
-    forward(&sheets_, &SheetOptions::extractOpenInFinderChanged,
-            &ArchiveViewModel::extractOpenInFinderChanged);
-    forward(&sheets_, &SheetOptions::extractPasswordInputChanged,
-            &ArchiveViewModel::extractPasswordInputChanged);
-    forward(&sheets_, &SheetOptions::showCreateSheetChanged,
-            &ArchiveViewModel::showCreateSheetChanged);
-    forward(&sheets_, &SheetOptions::showConvertSheetChanged,
-            &ArchiveViewModel::showConvertSheetChanged);
-    forward(&sheets_, &SheetOptions::createSourceURLsChanged,
-            &ArchiveViewModel::createSourceURLsChanged);
-    forward(&sheets_, &SheetOptions::createOptionsChanged, &ArchiveViewModel::createOptionsChanged);
-
-    forward(&notices_, &NoticeBoard::messageChanged, &ArchiveViewModel::toastMessageChanged);
-    forward(&notices_, &NoticeBoard::isErrorChanged, &ArchiveViewModel::toastIsErrorChanged);
+void ArchiveViewModel::forwardSheetSignals() {
+    using S = SheetOptions;
+    using M = ArchiveViewModel;
+    forward(&sheets_, &S::showExtractSheetChanged, &M::showExtractSheetChanged);
+    forward(&sheets_, &S::extractSelectedOnlyChanged, &M::extractSelectedOnlyChanged);
+    forward(&sheets_, &S::extractDestinationChanged, &M::extractDestinationChanged);
+    forward(&sheets_, &S::extractSmartSubfolderChanged, &M::extractSmartSubfolderChanged);
+    forward(&sheets_, &S::extractOverwriteModeChanged, &M::extractOverwriteModeChanged);
+    forward(&sheets_, &S::extractOpenInFinderChanged, &M::extractOpenInFinderChanged);
+    forward(&sheets_, &S::extractPasswordInputChanged, &M::extractPasswordInputChanged);
+    forward(&sheets_, &S::showCreateSheetChanged, &M::showCreateSheetChanged);
+    forward(&sheets_, &S::showConvertSheetChanged, &M::showConvertSheetChanged);
+    forward(&sheets_, &S::createSourceURLsChanged, &M::createSourceURLsChanged);
+    forward(&sheets_, &S::createOptionsChanged, &M::createOptionsChanged);
 }
 
 // --- Values of the active tab ---------------------------------------------------------

@@ -378,7 +378,13 @@ signals:
     void toastIsErrorChanged();
 
 private:
+    template <class Sender, class Signal, class Relay>
+    void forward(Sender* sender, Signal signal, Relay relay);
     void forwardSignals();
+    void forwardBrowsingSignals();
+    void forwardPreviewSignals();
+    void forwardStatusSignals();
+    void forwardSheetSignals();
     // Reads an archive into a tab; with `evenIfShown` an archive already in a tab is read
     // again even without a password (after it was changed on disk).
     void readArchive(const QString& path, const std::optional<std::string>& password,

@@ -110,36 +110,8 @@ DragOutStager::Request DragOutStager::stage(const std::vector<ArchiveEntry>& ent
     request->id = nextRequestID_++;
     request->stagedPaths.resize(entries.size());
     request->outstanding = entries.size();
-    const ArchiveListing listing = *shown;
-    const std::optional<std::string> password = viewModel_.sessionPassword();
-    const ArchiveEngineService engine = viewModel_.engine();
-
     for (std::size_t position = 0; position < entries.size(); ++position) {
-        const QString folder = viewModel_.cacheFolders().newDragStagingFolder();
-        auto token = std::make_shared<ProcessCancellationToken>();
-        request->stagingFolders.push_back(folder);
-        request->tokens.push_back(token);
-        const ArchiveEntry entry = entries[position];
-        const std::uint64_t requestID = request->id;
-        BackgroundTask::runOn(
-            extractionPool_, this,
-            [engine, listing, entry, password, token, folder](const TaskHandle&) {
-                const fs::path staging(folder.toStdString());
-                if (token->isCancelled()) throw ArchiveEngineError::cancelled();
-                fs::create_directory(staging);
-                const ExtractArchiveOptions options(staging, false, ExtractOverwriteMode::overwrite,
-                                                    password);
-                (void)engine.extract(listing, {entry}, options, token, {});
-                return QString::fromStdString(locateExtracted(staging, entry).string());
-            },
-            [this, requestID, position, folder](TaskOutcome<QString> outcome) {
-                if (outcome.succeeded()) {
-                    deliver(requestID, position, folder, *outcome.value, std::nullopt);
-                } else {
-                    deliver(requestID, position, folder, {},
-                            ViewModelText::from(EngineFailureText::describe(outcome.failure)));
-                }
-            });
+        startStaging(*request, position, *shown, entries[position]);
     }
     viewModel_.showToast(ViewModelText::t("Preparing ", "Sürüklemek için hazırlanıyor: ") +
                              QString::number(entries.size()) + QLatin1Char(' ') +
@@ -148,6 +120,34 @@ DragOutStager::Request DragOutStager::stage(const std::vector<ArchiveEntry>& ent
     const std::uint64_t id = request->id;
     pending_.push_back(std::move(request));
     return {Decision::staging, id};
+}
+
+void DragOutStager::startStaging(PendingRequest& request, std::size_t position,
+                                 const ArchiveListing& listing, const ArchiveEntry& entry) {
+    const QString folder = viewModel_.cacheFolders().newDragStagingFolder();
+    auto token = std::make_shared<ProcessCancellationToken>();
+    request.stagingFolders.push_back(folder);
+    request.tokens.push_back(token);
+    BackgroundTask::runOn(
+        extractionPool_, this,
+        [engine = viewModel_.engine(), listing, entry, password = viewModel_.sessionPassword(),
+         token, folder](const TaskHandle&) {
+            const fs::path staging(folder.toStdString());
+            if (token->isCancelled()) throw ArchiveEngineError::cancelled();
+            fs::create_directory(staging);
+            const ExtractArchiveOptions options(staging, false, ExtractOverwriteMode::overwrite,
+                                                password);
+            (void)engine.extract(listing, {entry}, options, token, {});
+            return QString::fromStdString(locateExtracted(staging, entry).string());
+        },
+        [this, requestID = request.id, position, folder](TaskOutcome<QString> outcome) {
+            if (outcome.succeeded()) {
+                deliver(requestID, position, folder, *outcome.value, std::nullopt);
+            } else {
+                deliver(requestID, position, folder, {},
+                        ViewModelText::from(EngineFailureText::describe(outcome.failure)));
+            }
+        });
 }
 
 void DragOutStager::abandon(std::uint64_t requestID) {

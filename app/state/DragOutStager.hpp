@@ -77,6 +77,9 @@ signals:
 private:
     struct PendingRequest;
 
+    // Extracts the entry at `position` of `request` into a staging folder of its own.
+    void startStaging(PendingRequest& request, std::size_t position, const ArchiveListing& listing,
+                      const ArchiveEntry& entry);
     void deliver(std::uint64_t requestID, std::size_t position, const QString& stagingFolder,
                  const QString& stagedPath, const std::optional<QString>& failure);
     [[nodiscard]] PendingRequest* find(std::uint64_t requestID);

@@ -52,11 +52,37 @@ struct Extraction {
     std::optional<std::string> password;
     std::string cacheFolder;
 
+    Extraction(const ArchiveEngineService& service, const ArchiveTabSession& tab,
+               ArchiveEntry extracted)
+        : engine(service),
+          listing(tab.listing),
+          entry(std::move(extracted)),
+          password(tab.sessionPassword),
+          cacheFolder(tab.cacheDir.toStdString()) {}
+
     [[nodiscard]] std::filesystem::path run(const OperationContext& context) const {
         return engine.extractSingleFileToCache(listing, entry, password, cacheFolder,
                                                context.token);
     }
 };
+
+// The preview of an extracted entry: the start of a text, a decoded image, or (for a PDF,
+// which the inspector renders itself) only the file.
+PreviewResult loadPreview(const Extraction& extraction, const OperationContext& context) {
+    PreviewResult result{pathText(extraction.run(context)), {}, {}};
+    if (context.token->isCancelled()) return result;
+    const ArchiveFileCategory category = extraction.entry.category();
+    if (category == ArchiveFileCategory::codeText) {
+        result.text = TextPreviewDecoder::readPreview(result.localFile,
+                                                      EntryPreviewer::kTextPreviewByteLimit);
+    } else if (category == ArchiveFileCategory::image) {
+        QImageReader reader(result.localFile);
+        reader.setAutoTransform(true);
+        QImage image = reader.read();
+        if (!image.isNull()) result.image = std::move(image);
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -140,28 +166,13 @@ void EntryPreviewer::preparePreview(const ArchiveEntry& entry, bool forceLoad) {
 
     previewCancellation_ = std::make_shared<ProcessCancellationToken>();
     setIsLoadingPreview(true);
-    const std::weak_ptr<ArchiveTabSession> owner = tab_;
-    const std::uint64_t request = previewRequest_;
-    const Extraction extraction{engine_, tab_->listing, entry, tab_->sessionPassword,
-                                tab_->cacheDir.toStdString()};
-    const ArchiveFileCategory category = entry.category();
-
+    const Extraction extraction(engine_, *tab_, entry);
     Operation<PreviewResult> preview;
     preview.tab = tab_->work;
     preview.token = previewCancellation_;
-    preview.stillWanted = [this, request] { return request == previewRequest_; };
-    preview.work = [extraction, category](const OperationContext& context) {
-        PreviewResult result{pathText(extraction.run(context)), {}, {}};
-        if (context.token->isCancelled()) return result;
-        if (category == ArchiveFileCategory::codeText) {
-            result.text = TextPreviewDecoder::readPreview(result.localFile, kTextPreviewByteLimit);
-        } else if (category == ArchiveFileCategory::image) {
-            QImageReader reader(result.localFile);
-            reader.setAutoTransform(true);
-            QImage image = reader.read();
-            if (!image.isNull()) result.image = std::move(image);
-        }
-        return result;
+    preview.stillWanted = [this, request = previewRequest_] { return request == previewRequest_; };
+    preview.work = [extraction](const OperationContext& context) {
+        return loadPreview(extraction, context);
     };
     preview.succeeded = [this](PreviewResult& result) {
         previewCancellation_.reset();
@@ -170,24 +181,29 @@ void EntryPreviewer::preparePreview(const ArchiveEntry& entry, bool forceLoad) {
         setPreviewImage(std::move(result.image));
         setPreviewText(std::move(result.text));
     };
-    // Merely browsing never pops the password sheet up: a needed password waits for Load.
-    preview.resumeAfterPassword = PendingPasswordAction::previewEntry(entry).forTab(owner);
-    preview.passwordWasGiven = extraction.password.has_value();
     preview.failed = [this, forceLoad](const std::exception_ptr& failure) {
-        setIsLoadingPreview(false);
-        const auto kind = EngineFailure::kindOf(failure);
-        if (kind == ArchiveEngineError::Case::passwordRequired && !forceLoad) {
-            setPreviewRequiresManualLoad(true);
-            return true;
-        }
-        if (kind == ArchiveEngineError::Case::passwordRequired ||
-            kind == ArchiveEngineError::Case::wrongPassword) {
-            return false;
-        }
-        setPreviewErrorText(EngineFailure::text(failure));
-        return true;
+        return previewFailed(failure, forceLoad);
     };
+    preview.resumeAfterPassword = PendingPasswordAction::previewEntry(entry).forTab(tab_);
+    preview.passwordWasGiven = extraction.password.has_value();
     runner_.run(std::move(preview));
+}
+
+bool EntryPreviewer::previewFailed(const std::exception_ptr& failure, bool forceLoad) {
+    setIsLoadingPreview(false);
+    const auto kind = EngineFailure::kindOf(failure);
+    // Merely browsing never pops the password sheet up: a needed password waits for Load.
+    if (kind == ArchiveEngineError::Case::passwordRequired && !forceLoad) {
+        setPreviewRequiresManualLoad(true);
+        return true;
+    }
+    // A password problem otherwise goes to the password sheet.
+    if (kind == ArchiveEngineError::Case::passwordRequired ||
+        kind == ArchiveEngineError::Case::wrongPassword) {
+        return false;
+    }
+    setPreviewErrorText(EngineFailure::text(failure));
+    return true;
 }
 
 // --- Opening, quick look --------------------------------------------------------------
@@ -201,8 +217,7 @@ void EntryPreviewer::openEntryDirectly(const ArchiveEntry& entry) {
     }
     if (!cacheRootReady([this](const QString& error) { notices_.show({error, true}); })) return;
     const std::weak_ptr<ArchiveTabSession> owner = tab_;
-    const Extraction extraction{engine_, tab_->listing, entry, tab_->sessionPassword,
-                                tab_->cacheDir.toStdString()};
+    const Extraction extraction(engine_, *tab_, entry);
 
     Operation<std::filesystem::path> opening;
     opening.busy = BusyDisplay{ViewModelText::t("Opening entry…", "Dosya açılıyor…"), nameOf(entry),
@@ -234,8 +249,7 @@ void EntryPreviewer::toggleQuickLook(const ArchiveEntry& entry) {
     if (!cacheRootReady([this](const QString& error) { notices_.show({error, true}); })) return;
     setIsLoadingPreview(true);
     const std::weak_ptr<ArchiveTabSession> owner = tab_;
-    const Extraction extraction{engine_, tab_->listing, entry, tab_->sessionPassword,
-                                tab_->cacheDir.toStdString()};
+    const Extraction extraction(engine_, *tab_, entry);
 
     // Quick look has no Cancel; closing the tab stops it.
     Operation<std::filesystem::path> quickLook;
@@ -275,8 +289,7 @@ void EntryPreviewer::computeChecksums(const ArchiveEntry& entry) {
     });
     const QString id = idOf(entry);
     const std::weak_ptr<ArchiveTabSession> owner = tab_;
-    const Extraction extraction{engine_, tab_->listing, entry, tab_->sessionPassword,
-                                tab_->cacheDir.toStdString()};
+    const Extraction extraction(engine_, *tab_, entry);
 
     Operation<ChecksumResult> checksums;
     checksums.tab = tab_->work;

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -92,6 +93,8 @@ private:
                                  const QString& entryID) const;
     [[nodiscard]] bool isSelected(const std::weak_ptr<ArchiveTabSession>& tab,
                                   const QString& entryID) const;
+    // Deals with a failed preview unless the password sheet is to ask; answers whether it did.
+    bool previewFailed(const std::exception_ptr& failure, bool forceLoad);
     // Makes sure the cache root exists; false (after reporting through `failed`) if not.
     template <class Failed>
     bool cacheRootReady(Failed failed);
