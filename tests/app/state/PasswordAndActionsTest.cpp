@@ -207,6 +207,39 @@ TEST_F(PasswordAndActionsTest, AddingAndDeletingReloadTheTabInPlace) {
     EXPECT_EQ(busy.count(), 0);
 }
 
+// Deleting from a solid encrypted 7z repacks its block, which needs the password: the sheet
+// asks for it and the same entries are deleted with it.
+TEST_F(PasswordAndActionsTest, DeletingAsksForThePasswordTheArchiveNeeds) {
+    const auto archive =
+        makeArchive(folder_.path() / "solid.7z",
+                    {{"a.txt", "aaa"}, {"b.txt", "bbb"}, {"c.txt", "ccc"}}, {"-pkey", "-ms=on"});
+    openAndWait(archive);
+    ASSERT_TRUE(model_->listing()->info().isModifiable);
+    const QUuid tab = *model_->activeTabID();
+    model_->setSelectionIDs({"a.txt"});
+    model_->deleteSelectedEntriesFromArchive();
+    ASSERT_TRUE(waitFor([&] { return model_->showPasswordSheet(); }))
+        << model_->toastMessage().value_or(QString()).toStdString();
+    EXPECT_FALSE(model_->isBusy());
+    EXPECT_EQ(model_->pendingPasswordAction()->kind, PendingPasswordAction::Kind::deleteEntries);
+
+    // The selection moves on meanwhile; what was asked for is what goes.
+    model_->setSelectionIDs({"c.txt"});
+    model_->setPasswordSheetInput(QStringLiteral("key"));
+    model_->submitPasswordSheet();
+    ASSERT_TRUE(waitFor([&] {
+        return !model_->isBusy() && model_->listing()->tree()->entry("a.txt") == nullptr;
+    })) << model_->toastMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(*model_->activeTabID(), tab);
+    EXPECT_NE(model_->listing()->tree()->entry("c.txt"), nullptr);
+    EXPECT_EQ(model_->sessionPassword(), std::optional<std::string>("key"));
+    const ProcessResult listed =
+        ProcessRunner::run("/usr/bin/7zz", {"l", "-pkey", archive.string()});
+    ASSERT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.stdoutBytes.find("a.txt"), std::string::npos);
+    EXPECT_NE(listed.stdoutBytes.find("b.txt"), std::string::npos);
+}
+
 TEST_F(PasswordAndActionsTest, ReadOnlyArchivesRefuseAddingBeforeAnyPanel) {
     // A gzip'd tar is read-only.
     const std::filesystem::path source = folder_.path() / "src";

@@ -2,6 +2,7 @@
 // without echo, sorting by header click, the context menu and relative-path rows.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include "support/TemporaryFolder.hpp"
 #include "window/EntryTableModel.hpp"
 #include "window/EntryTableView.hpp"
+#include "window/FolderTreeView.hpp"
 
 namespace kelvane::testing {
 namespace {
@@ -224,6 +226,66 @@ TEST_F(EntryTableTest, ShiftSelectionStartsFromTheFileSelectedOnOpening) {
     QTest::keyClick(&table, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(table.selectedRowRanges(), (EntryTableView::RowRanges{{1, 2}}));
     EXPECT_EQ(viewModel.selectedEntryIDs().size(), 2U);
+}
+
+// Both item models of the window keep Qt's rules for models while the state object changes
+// what they show: folders, searches in the background, orders, tabs coming and going.
+QStringList* modelTesterFailures = nullptr;
+
+void recordModelTesterFailure(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (modelTesterFailures != nullptr && context.category != nullptr &&
+        QLatin1String(context.category) == QLatin1String("qt.modeltest")) {
+        modelTesterFailures->push_back(text);
+    }
+}
+
+TEST_F(EntryTableTest, BothItemModelsKeepQtsRulesThroughBrowsingAndTabs) {
+    QStringList failures;
+    modelTesterFailures = &failures;
+    const QtMessageHandler previous = qInstallMessageHandler(recordModelTesterFailure);
+    {
+        app::FolderTreeView tree(viewModel);
+        using Mode = QAbstractItemModelTester::FailureReportingMode;
+        // Watch every change from the start, and check everything the models hold at each
+        // step (a tester checks its model's contents when it is made).
+        QAbstractItemModelTester tableWatcher(table.model(), Mode::Warning);
+        QAbstractItemModelTester treeWatcher(tree.model(), Mode::Warning);
+        const auto checkBoth = [&] {
+            QAbstractItemModelTester tableNow(table.model(), Mode::Warning);
+            QAbstractItemModelTester treeNow(tree.model(), Mode::Warning);
+        };
+        TemporaryFolder folder;
+        const std::filesystem::path first =
+            makeZip(folder.path(), "first.zip",
+                    {{"docs/a.txt", "a"}, {"docs/deep/b.txt", "bb"}, {"top.txt", "t"}});
+        const std::filesystem::path second = makeZip(folder.path(), "second.zip", {{"x.txt", "x"}});
+        ASSERT_TRUE(openAndWait(viewModel, first));
+        checkBoth();
+        viewModel.navigateToFolder(QStringLiteral("docs/deep"));
+        checkBoth();
+        viewModel.toggleFolderExpanded(QStringLiteral("docs"));
+        checkBoth();
+        viewModel.toggleFolderExpanded(QStringLiteral("docs"));
+        viewModel.updateSearchQuery(QStringLiteral("txt"));
+        ASSERT_TRUE(waitUntil([&] { return !viewModel.isFilteringAsync(); }));
+        checkBoth();
+        viewModel.changeSort(ArchiveSortField::size, false);
+        viewModel.selectAllVisible();
+        checkBoth();
+        viewModel.updateSearchQuery(QString());
+        ASSERT_TRUE(openAndWait(viewModel, second));
+        checkBoth();
+        viewModel.switchToTab(viewModel.tabs()[0].id);
+        checkBoth();
+        viewModel.closeTab(viewModel.tabs()[0].id);
+        viewModel.closeTab(viewModel.tabs()[0].id);
+        checkBoth();
+        EXPECT_EQ(table.model()->rowCount(), 0);
+        EXPECT_EQ(tree.model()->rowCount(), 0);
+    }
+    qInstallMessageHandler(previous);
+    modelTesterFailures = nullptr;
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(EntryTableModelTest, RatioTextFollowsTheSavingRules) {
