@@ -90,8 +90,8 @@ ArchiveOptionsEditor::ArchiveOptionsEditor(ArchiveViewModel& viewModel, QWidget*
     for (const VolumeSplitPreset preset : VolumeSplitPreset::allCases()) {
         // "100 MB" keeps its order in a right-to-left window; "Single File" is a word.
         const QString label = preset == VolumeSplitPreset::none
-                                  ? text(preset.displayLabel())
-                                  : LeftToRightText::isolated(text(preset.displayLabel()));
+                                  ? text(S::volumeSplitLabel(preset))
+                                  : LeftToRightText::isolated(text(S::volumeSplitLabel(preset)));
         auto* chip = new ChipButton(label,
                                     {.pointSize = 10.5,
                                      .selectedWeight = QFont::DemiBold,
