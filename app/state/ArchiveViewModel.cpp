@@ -23,9 +23,10 @@ ArchiveViewModel::ArchiveViewModel(DesktopServices& desktop, QObject* parent)
     loadRecents();
     // What crashed or killed runs left in the temporary folder goes, without holding up the
     // start.
-    BackgroundTask::pool().start([temporary = std::filesystem::temp_directory_path()] {
-        (void)CacheFolders::removeAbandonedRoots(temporary);
-    });
+    BackgroundTask::pool().start(
+        [temporary = std::filesystem::path(cache_.root().toStdString()).parent_path()] {
+            (void)CacheFolders::removeAbandonedRoots(temporary);
+        });
 }
 
 ArchiveViewModel::~ArchiveViewModel() {
