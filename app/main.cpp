@@ -10,11 +10,14 @@
 #include "window/ExtractHereLaunch.hpp"
 #include "window/InstanceChannel.hpp"
 #include "window/KelvaneApplication.hpp"
+#include "window/PlatformThemeChoice.hpp"
+#include "window/TerminationRequests.hpp"
 
 int main(int argc, char** argv) {
     // Before any thread: without TZ every timestamp of a listing re-reads the zone file.
     kelvane::TimeZoneSetup::ensureTimeZoneVariable();
     kelvane::LargeBlockRelease::returnLargeBlocksToSystem();
+    kelvane::app::PlatformThemeChoice::applyBeforeStart();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvane"));
     QApplication::setOrganizationName(QStringLiteral("Tessaloom"));
@@ -36,6 +39,12 @@ int main(int argc, char** argv) {
     if (!arguments.contains(QStringLiteral("--compress")) && channel.handOver(files)) return 0;
     // Without the socket the window still works; later launches then open windows of their own.
     (void)channel.listen();
+
+    // A logout or `kill` ends the run as Quit does: running archivers stop and the session's
+    // cache folder goes.
+    kelvane::app::TerminationRequests termination;
+    QObject::connect(&termination, &kelvane::app::TerminationRequests::requested, &application,
+                     &QCoreApplication::quit, Qt::QueuedConnection);
 
     kelvane::app::KelvaneApplication kelvane;
     kelvane.launch(arguments, &channel);
