@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -204,6 +203,8 @@ public:
     // --- Recents and cache ---
     void rememberRecent(const QString& path);
     void loadRecents();
+    // Forgets every recent archive (the Open Recent menu's Clear Recent).
+    void clearRecentArchives();
     void resetPreviewState();
     // Stops every running task and removes the session cache root; called before quitting.
     void cleanupPreviewCache();
@@ -242,8 +243,7 @@ public:
     // --- Busy state, notices, passwords ---
     void finishBusy();
     void showToast(const QString& message, bool isError);
-    void requestPassword(const PendingPasswordAction& action,
-                         const std::optional<QString>& error);
+    void requestPassword(const PendingPasswordAction& action, const std::optional<QString>& error);
     void submitPasswordSheet();
     void cancelPasswordSheet();
     // The busy display's Cancel: stops the running operation and every running opening.
@@ -343,8 +343,8 @@ private:
     using TokenPointer = std::shared_ptr<ProcessCancellationToken>;
 
     // Busy state entry, in its fixed order; returns the operation's token.
-    TokenPointer enterBusy(const QString& title, const QString& detail,
-                           std::int64_t expectedBytes, bool measurable);
+    TokenPointer enterBusy(const QString& title, const QString& detail, std::int64_t expectedBytes,
+                           bool measurable);
     // The engine's progress callback: thinned in the engine's throttle, then one
     // interface-thread task per report that passes.
     [[nodiscard]] ProgressHandler makeProgressHandler();

@@ -1,7 +1,6 @@
 #include "state/DragOutStager.hpp"
 
 #include <QDir>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -103,8 +102,8 @@ DragOutStager::Request DragOutStager::stage(const std::vector<ArchiveEntry>& ent
     try {
         viewModel_.ensureCacheRoot();
     } catch (...) {
-        viewModel_.showToast(ViewModelText::from(EngineFailureText::describe(std::current_exception())),
-                             true);
+        viewModel_.showToast(
+            ViewModelText::from(EngineFailureText::describe(std::current_exception())), true);
         return {};
     }
 
@@ -146,9 +145,9 @@ DragOutStager::Request DragOutStager::stage(const std::vector<ArchiveEntry>& ent
             });
     }
     viewModel_.showToast(
-        ViewModelText::t("Preparing ", "Sürüklemek için hazırlanıyor: ") +
-            QString::number(entries.size()) + QLatin1Char(' ') +
-            ViewModelText::t("items to drag…", "öğe…"),
+        ViewModelText::from(
+            S::countText("Preparing %d items to drag…", "Sürüklemek için %d öğe hazırlanıyor…",
+                         "Preparing 1 item to drag…", static_cast<std::int64_t>(entries.size()))),
         false);
     const std::uint64_t id = request->id;
     pending_.push_back(std::move(request));
