@@ -29,6 +29,13 @@ QString text(const std::string& value) {
 // The dialog's answer, read from the dialog itself: Qt's own dialog announces its choice
 // only through filesSelected, native ones only through urlsSelected; both hold it when
 // they are accepted.
+// The window a dialog belongs to: the sheet that asked for it when one is open (so the
+// keyboard goes back to the sheet when the dialog closes), else the main window.
+QWidget* dialogParent(QWidget* mainWindow) {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return mainWindow;
+}
+
 void whenFinished(QFileDialog* dialog, std::function<void(QList<QUrl>)> done) {
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
         done(result == QDialog::Accepted ? dialog->selectedUrls() : QList<QUrl>());
@@ -50,12 +57,12 @@ void QtDesktopServices::chooseForOpening(const OpenPanelRequest& request,
                                          std::function<void(QList<QUrl>)> done) {
     QFileDialog* dialog = nullptr;
     if (request.canChooseFiles && request.canChooseDirectories) {
-        dialog =
-            new FilesAndFoldersDialog(parentWindow_, request.directory, text(S::t("Add", "Ekle")));
+        dialog = new FilesAndFoldersDialog(dialogParent(parentWindow_), request.directory,
+                                           text(S::t("Add", "Ekle")));
         dialog->setWindowTitle(text(S::t("Choose Files and Folders", "Dosya ve Klasör Seçin")));
         if (!request.allowsMultipleSelection) dialog->setFileMode(QFileDialog::ExistingFile);
     } else {
-        dialog = new QFileDialog(parentWindow_, QString(), request.directory);
+        dialog = new QFileDialog(dialogParent(parentWindow_), QString(), request.directory);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         if (request.canChooseDirectories) {
             dialog->setFileMode(QFileDialog::Directory);
@@ -74,7 +81,7 @@ void QtDesktopServices::chooseForOpening(const OpenPanelRequest& request,
 
 void QtDesktopServices::chooseSaveLocation(const SavePanelRequest& request,
                                            std::function<void(std::optional<QUrl>)> done) {
-    auto* dialog = new QFileDialog(parentWindow_, QString(), request.directory);
+    auto* dialog = new QFileDialog(dialogParent(parentWindow_), QString(), request.directory);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

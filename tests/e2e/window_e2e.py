@@ -193,6 +193,8 @@ def create_with_sources(d, sources):
     # The sheet opens with the keyboard on its Add button.
     d.key("space")
     choose_files_and_folders(d, sources)
+    # The keyboard is back on the sheet, whose dialog it was.
+    d.focus(sheet)
     return sheet
 
 
