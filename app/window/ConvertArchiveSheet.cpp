@@ -57,7 +57,7 @@ ConvertArchiveSheet::ConvertArchiveSheet(ArchiveViewModel& viewModel, QWidget* p
         setWindowTitle(text(S::convertSheetTitle()));
         title->setText(text(S::convertSheetTitle()));
         cancel_->setText(SheetParts::literal(text(S::cancel())));
-        convert_->setText(text(S::convertSaveAction()));
+        convert_->setText(SheetParts::literal(text(S::convertSaveAction())));
     });
     connect(convert_, &QPushButton::clicked, this, &ConvertArchiveSheet::confirm);
 

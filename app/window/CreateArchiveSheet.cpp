@@ -132,7 +132,7 @@ CreateArchiveSheet::CreateArchiveSheet(ArchiveViewModel& viewModel, QWidget* par
             text(S::t("No files or folders selected yet.", "Henüz dosya veya klasör seçilmedi.")));
         excludeJunk_->setText(SheetParts::literal(text(S::excludeMacJunkToggle())));
         cancel_->setText(SheetParts::literal(text(S::cancel())));
-        create_->setText(text(S::createSaveAction()));
+        create_->setText(SheetParts::literal(text(S::createSaveAction())));
     });
     connect(create_, &QPushButton::clicked, this, &CreateArchiveSheet::confirm);
 

@@ -6,7 +6,9 @@
 
 #include "localization/S.hpp"
 #include "state/ArchiveViewModel.hpp"
+#include "window/LeftToRightText.hpp"
 #include "window/SheetParts.hpp"
+#include "window/WindowStyle.hpp"
 
 namespace kelvane::app {
 namespace {
@@ -15,8 +17,6 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
-const QColor kDestructiveRed(0xD7, 0x26, 0x1E);
-
 }  // namespace
 
 DeleteConfirmation::DeleteConfirmation(ArchiveViewModel& viewModel, QWidget* window)
@@ -24,7 +24,9 @@ DeleteConfirmation::DeleteConfirmation(ArchiveViewModel& viewModel, QWidget* win
 
 QString DeleteConfirmation::question(std::int64_t count, const QString& archiveName) {
     return text(S::t("Delete %1 from %2?", "%2 arşivinden %1 silinsin mi?"))
-        .arg(text(S::countText("%d items", "%d öğe", "1 item", count)), archiveName);
+        .arg(text(S::countText("%d items", "%d öğe", "1 item", count)),
+             // A Latin name keeps its place in a right-to-left sentence, before its "؟".
+             LeftToRightText::isolated(archiveName));
 }
 
 void DeleteConfirmation::ask() {
@@ -47,7 +49,8 @@ void DeleteConfirmation::ask() {
         box->addButton(text(S::t("&Delete", "&Sil")), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDelete"));
     QPalette red = remove->palette();
-    red.setColor(QPalette::ButtonText, kDestructiveRed);
+    // The appearance's red: brighter on a dark button.
+    red.setColor(QPalette::ButtonText, WindowStyle::red(remove->palette()));
     remove->setPalette(red);
     QPushButton* cancel =
         box->addButton(SheetParts::literal(text(S::cancel())), QMessageBox::RejectRole);

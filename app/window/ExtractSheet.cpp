@@ -131,7 +131,7 @@ ExtractSheet::ExtractSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
         password_->retranslate(text(S::t("Password", "Parola")));
         reveal_->setText(SheetParts::literal(PlatformText::revealInFileManagerWhenDone()));
         cancel_->setText(SheetParts::literal(text(S::cancel())));
-        start_->setText(text(S::startExtract()));
+        start_->setText(SheetParts::literal(text(S::startExtract())));
     });
     connect(start_, &QPushButton::clicked, this, &ExtractSheet::confirm);
 

@@ -69,7 +69,7 @@ PasswordSheet::PasswordSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
         hint_->setText(text(S::passwordPromptHint()));
         password_->retranslate(text(S::t("Password", "Parola")));
         cancel_->setText(SheetParts::literal(text(S::cancel())));
-        unlock_->setText(text(S::unlockArchive()));
+        unlock_->setText(SheetParts::literal(text(S::unlockArchive())));
     });
     connect(password_, &QLineEdit::textEdited, &viewModel_,
             &ArchiveViewModel::setPasswordSheetInput);

@@ -33,6 +33,7 @@
 #include "window/ArchiveTabStrip.hpp"
 #include "window/BusyOverlay.hpp"
 #include "window/ChipButton.hpp"
+#include "window/ConvertArchiveSheet.hpp"
 #include "window/CreateArchiveSheet.hpp"
 #include "window/DragOutController.hpp"
 #include "window/EntryListPane.hpp"
@@ -165,6 +166,10 @@ TEST_F(WindowUseTest, MenusAndCountsReadAsWritten) {
         if (menu->text() == QStringLiteral("&Archive")) archiveMenuHasMnemonic = true;
     }
     EXPECT_TRUE(archiveMenuHasMnemonic);
+    // A "&" in a button's text is shown, not taken for a shortcut mark.
+    auto* convert = window.findChild<app::ConvertArchiveSheet*>();
+    ASSERT_NE(convert, nullptr);
+    EXPECT_EQ(convert->convertButton()->text(), QStringLiteral("Convert && Save…"));
     EXPECT_EQ(qtext(S::countText("%d items", "%d öğe", "1 item", 1)), QStringLiteral("1 item"));
     EXPECT_EQ(qtext(S::countText("%d matches", "%d sonuç", "1 match", 1)),
               QStringLiteral("1 match"));
