@@ -127,6 +127,9 @@ void ArchiveTabStrip::rebuild() {
         metrics.keepSymbol = true;
         open->setMetrics(metrics);
         open->setMaximumWidth(220);
+        // Tabs are reached with Ctrl+Tab, Ctrl+PgUp/PgDown and the list of all tabs, as in
+        // browsers; the strip stays out of the Tab chain.
+        open->setFocusPolicy(Qt::NoFocus);
         connect(open, &PillButton::clicked, this, [this, id] { viewModel_.switchToTab(id); });
         inner->addWidget(open);
         auto* format = new QLabel(qs(tab.listing.info().formatName), chip);
@@ -145,6 +148,7 @@ void ArchiveTabStrip::rebuild() {
         closeMetrics.radius = 3;
         closeMetrics.border = false;
         close->setMetrics(closeMetrics);
+        close->setFocusPolicy(Qt::NoFocus);
         close->setToolTip(qs(S::t("Close Tab", "Sekmeyi Kapat")));
         close->setAccessibleName(close->toolTip());
         connect(close, &PillButton::clicked, this, [this, id] { viewModel_.closeTab(id); });

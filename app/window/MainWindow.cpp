@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -183,6 +185,8 @@ MainWindow::MainWindow(ArchiveViewModel& viewModel, AppearanceController* appear
     for (auto signal : {&ArchiveViewModel::listingChanged, &ArchiveViewModel::activeTabIDChanged}) {
         connect(&viewModel_, signal, this, &MainWindow::refreshTitle);
     }
+    connect(&viewModel_, &ArchiveViewModel::activeTabIDChanged, this,
+            [this] { QTimer::singleShot(0, this, &MainWindow::focusTableForNewArchive); });
     refreshLayout();
     refreshCommands();
     busy_->raise();
@@ -433,6 +437,19 @@ void MainWindow::refreshCommands() {
     action(QStringLiteral("previousTab"))->setEnabled(viewModel_.tabs().size() >= 2);
     action(QStringLiteral("toggleSidebar"))->setChecked(viewModel_.showSidebar());
     action(QStringLiteral("togglePreview"))->setChecked(viewModel_.showPreviewPanel());
+}
+
+void MainWindow::focusTableForNewArchive() {
+    // A newly shown archive takes the keyboard in its table, where arrows, Return and
+    // Space act at once; a field being typed into keeps it.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr &&
+        (qobject_cast<QLineEdit*>(focus) != nullptr || focus->window() != this)) {
+        return;
+    }
+    if (viewModel_.listing() && entryList_->isVisible()) {
+        entryList_->table().setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MainWindow::refreshTitle() {

@@ -72,6 +72,7 @@ private:
     void showAllTabs();
     void showAbout();
     void refreshTitle();
+    void focusTableForNewArchive();
     QAction* addCommand(QMenu* menu, const QString& objectName, const QKeySequence& shortcut = {});
 
     ArchiveViewModel& viewModel_;

@@ -45,8 +45,15 @@ def focused_name(d, since):
     return match.group(2)
 
 
-def tab_to(d, name, limit=40):
+def current_focus(d):
+    found = re.findall(r"ui\.focus: focus: \S+ (\S+)", d.log_text())
+    return found[-1] if found else None
+
+
+def tab_to(d, name, limit=80):
     """Presses Tab until the keyboard focus is on the widget named `name`."""
+    if current_focus(d) == name:
+        return
     for _ in range(limit):
         mark = d.log_mark()
         d.key("Tab")
