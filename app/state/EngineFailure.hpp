@@ -8,6 +8,7 @@
 
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/EngineFailureText.hpp"
+#include "process/ProcessCancelled.hpp"
 
 namespace kelvane::app {
 
@@ -18,6 +19,8 @@ struct EngineFailure final {
             std::rethrow_exception(failure);
         } catch (const ArchiveEngineError& error) {
             return error.kind();
+        } catch (const ProcessCancelled&) {
+            return ArchiveEngineError::Case::cancelled;
         } catch (...) {
             return std::nullopt;
         }

@@ -162,8 +162,8 @@ ArchiveOptionsEditor::ArchiveOptionsEditor(ArchiveViewModel& viewModel, QWidget*
             // "100 MB" keeps its order in a right-to-left window; "Single File" is a word.
             splitChips_[preset.ordinal()]->setText(
                 preset == VolumeSplitPreset::none
-                    ? text(preset.displayLabel())
-                    : LeftToRightText::isolated(text(preset.displayLabel())));
+                    ? text(S::volumeSplitLabel(preset))
+                    : LeftToRightText::isolated(text(S::volumeSplitLabel(preset))));
         }
         encryptionTitle->setText(text(S::encryptPasswordLabel()));
         password_->retranslate(text(S::t("Password", "Parola")));

@@ -5,6 +5,7 @@
 
 #include "engine/ArchiveEngineService.hpp"
 #include "engine/ArchiveFailureDiagnosis.hpp"
+#include "engine/ToolCancellation.hpp"
 #include "platform/UnicodeText.hpp"
 #include "process/LineProgressCounter.hpp"
 #include "process/ProcessRunner.hpp"
@@ -126,9 +127,11 @@ ProcessResult ArchiverRun::run(const Invocation& invocation,
             if (const auto report = reader(chunk)) onProgress(*report);
         };
     }
-    return ProcessRunner::run(invocation.executable, invocation.arguments,
-                              invocation.workingDirectory, invocation.environment,
-                              invocation.captureFullStdout, cancellation, onChunk);
+    return ToolCancellation::reported([&] {
+        return ProcessRunner::run(invocation.executable, invocation.arguments,
+                                  invocation.workingDirectory, invocation.environment,
+                                  invocation.captureFullStdout, cancellation, onChunk);
+    });
 }
 
 ArchiverRun::ProgressReader ArchiverRun::sevenZipPercentages() {
@@ -196,8 +199,8 @@ ArchiveEngineError ArchiverRun::failureOf(const ProcessResult& result, const Fai
     // Said in the user's terms when the file or the tools' words tell what is wrong; the
     // archive is known to every run but the bare checks of a result.
     if (!rules.archive.empty()) {
-        if (auto diagnosis = ArchiveFailureDiagnosis::describe(rules.archive,
-                                                               toolMessages(result, rules))) {
+        if (auto diagnosis =
+                ArchiveFailureDiagnosis::describe(rules.archive, toolMessages(result, rules))) {
             return ArchiveEngineError::processFailed(std::move(*diagnosis));
         }
     }

@@ -6,6 +6,7 @@
 
 #include "engine/ArchiveEngineError.hpp"
 #include "localization/S.hpp"
+#include "process/ProcessCancelled.hpp"
 
 namespace kelvane {
 namespace {
@@ -27,6 +28,8 @@ std::string EngineFailureText::describe(const std::exception_ptr& failure) {
         std::rethrow_exception(failure);
     } catch (const ArchiveEngineError& error) {
         return error.errorDescription();
+    } catch (const ProcessCancelled&) {
+        return ArchiveEngineError::cancelled().errorDescription();
     } catch (const std::filesystem::filesystem_error& error) {
         const std::error_code code = error.code();
         std::string reason;

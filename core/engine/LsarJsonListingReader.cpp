@@ -9,7 +9,7 @@
 
 #include "engine/ArchiveEngineService.hpp"
 #include "engine/FastTimestampParser.hpp"
-#include "engine/SaturatingArithmetic.hpp"
+#include "model/SaturatingArithmetic.hpp"
 
 namespace kelvane {
 namespace {

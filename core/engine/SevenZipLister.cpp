@@ -7,6 +7,7 @@
 #include "engine/ArchiverRun.hpp"
 #include "engine/ListingSteps.hpp"
 #include "engine/StreamingSevenZipSLTParser.hpp"
+#include "engine/ToolCancellation.hpp"
 #include "platform/UnicodeText.hpp"
 #include "process/ProcessRunner.hpp"
 #include "process/SevenZipToolContract.hpp"
@@ -23,9 +24,11 @@ ArchiveListing SevenZipLister::listWithSevenZipStreaming(
 
     StreamingSevenZipSLTParser parser(ListingSteps::upperCasedExtension(at), onCountUpdate,
                                       StreamingSevenZipSLTParser::unnamedStreamPath(at));
-    const StreamResult result = ProcessRunner::streamStdoutLines(
-        executable, SevenZipToolContract::listArguments(at, password), cancellation,
-        [&parser](std::string_view line) { parser.consumeLine(line); });
+    const StreamResult result = ToolCancellation::reported([&] {
+        return ProcessRunner::streamStdoutLines(
+            executable, SevenZipToolContract::listArguments(at, password), cancellation,
+            [&parser](std::string_view line) { parser.consumeLine(line); });
+    });
     parser.flushCurrent();
 
     if (result.exitCode != 0) {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "engine/FastTimestampParser.hpp"
-#include "engine/SaturatingArithmetic.hpp"
 #include "engine/StrictDecimal.hpp"
+#include "model/SaturatingArithmetic.hpp"
 #include "platform/UnicodeText.hpp"
 
 namespace kelvane {

@@ -13,6 +13,7 @@
 #include "engine/SevenZipListFile.hpp"
 #include "engine/TarPatternFile.hpp"
 #include "engine/TarStreamRoute.hpp"
+#include "engine/ToolCancellation.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
 #include "model/TarStreamFacts.hpp"
 #include "platform/UnicodeText.hpp"
@@ -43,7 +44,8 @@ std::string complaintsIn(std::string_view text, std::string_view fallback, int e
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = UnicodeText::trimmedWhitespace(text.substr(start, end - start));
+        const std::string_view line =
+            UnicodeText::trimmedWhitespace(text.substr(start, end - start));
         // An entry's own failure follows its "x name" on the same line, after ": ".
         const bool entryLine =
             line.starts_with(entryPrefix) && line.find(": ") == std::string_view::npos;
@@ -85,7 +87,8 @@ private:
         ++sinceReport_;
         const double fraction =
             total_ > 0 ? static_cast<double>(done_) / static_cast<double>(total_)
-                       : static_cast<double>(next_) / static_cast<double>(std::max<std::size_t>(sizes_.size(), 1));
+                       : static_cast<double>(next_) /
+                             static_cast<double>(std::max<std::size_t>(sizes_.size(), 1));
         // The entry just named is still being written.
         const double shown = std::min(fraction, 0.99);
         if (sinceReport_ >= kReportEveryEntries || shown - lastShown_ >= kReportEveryFraction) {
@@ -111,7 +114,8 @@ std::vector<std::int64_t> sizesInArchiveOrder(const ArchiveListing& listing,
     std::vector<std::int64_t> sizes;
     if (targets.empty()) {
         sizes.reserve(listing.entries().size());
-        for (const ArchiveEntry& entry : listing.entries()) sizes.push_back(entry.uncompressedSize());
+        for (const ArchiveEntry& entry : listing.entries())
+            sizes.push_back(entry.uncompressedSize());
         return sizes;
     }
     std::unordered_set<std::string_view> wanted;
@@ -140,22 +144,24 @@ void extractRenaming(const ArchiveListing& listing, const std::vector<ArchiveEnt
     // bsdtar re-writes the whole archive whatever the selection, so its progress through the
     // whole archive is the progress of the run.
     WrittenBytesProgress progress(sizesInArchiveOrder(listing, {}), "a ");
-    const PipelineResult result = ProcessPipeline::streamStdoutLines(
-        {bsdtar, TarStreamRoute::bsdtarRewriteArguments(listing.info().url, true)},
-        {sevenZip, TarStreamRoute::sevenZipStreamExtractArguments(
-                        destination, options.overwriteMode,
-                        listFile ? std::optional<fs::path>(listFile->path()) : std::nullopt)},
-        cancellation, {}, [&](std::string_view chunk) {
-            if (!onProgress) return;
-            if (auto report = progress.consume(chunk)) onProgress(*report);
-        });
+    const PipelineResult result = ToolCancellation::reported([&] {
+        return ProcessPipeline::streamStdoutLines(
+            {bsdtar, TarStreamRoute::bsdtarRewriteArguments(listing.info().url, true)},
+            {sevenZip, TarStreamRoute::sevenZipStreamExtractArguments(
+                           destination, options.overwriteMode,
+                           listFile ? std::optional<fs::path>(listFile->path()) : std::nullopt)},
+            cancellation, {}, [&](std::string_view chunk) {
+                if (!onProgress) return;
+                if (auto report = progress.consume(chunk)) onProgress(*report);
+            });
+    });
     if (!result.succeeded()) {
-        std::string message =
-            result.producer.exitCode == 0
-                ? std::string()
-                : complaintsIn(result.producer.stderrTail, "bsdtar failed",
-                               result.producer.exitCode, "a ");
-        const std::string_view consumer = UnicodeText::trimmedWhitespace(result.consumer.stderrTail);
+        std::string message = result.producer.exitCode == 0
+                                  ? std::string()
+                                  : complaintsIn(result.producer.stderrTail, "bsdtar failed",
+                                                 result.producer.exitCode, "a ");
+        const std::string_view consumer =
+            UnicodeText::trimmedWhitespace(result.consumer.stderrTail);
         if (!consumer.empty()) message += (message.empty() ? "" : "\n") + std::string(consumer);
         if (message.empty()) {
             message = "7zz extract failed (exit " + std::to_string(result.consumer.exitCode) + ")";
@@ -233,19 +239,22 @@ ArchiveTestResult TarStreamExtractor::test(
     const fs::path bsdtar = locateBsdtar(searchFolders);
     const std::int64_t expected = std::max<std::int64_t>(listing.info().fileCount, 1);
     std::int64_t filesRead = 0;
-    const StreamResult result = ProcessRunner::streamStdoutLines(
-        bsdtar, TarStreamRoute::bsdtarTestArguments(listing.info().url), cancellation,
-        [&](std::string_view line) {
-            // "-v" lines start with the mode; a folder's with "d".
-            if (line.empty() || line.front() == 'd') return;
-            ++filesRead;
-            if (filesRead % kReportEveryEntries == 0) {
-                notifyProgress(
-                    onProgress,
-                    std::min(static_cast<double>(filesRead) / static_cast<double>(expected), 0.99),
-                    std::string(line));
-            }
-        });
+    const StreamResult result = ToolCancellation::reported([&] {
+        return ProcessRunner::streamStdoutLines(
+            bsdtar, TarStreamRoute::bsdtarTestArguments(listing.info().url), cancellation,
+            [&](std::string_view line) {
+                // "-v" lines start with the mode; a folder's with "d".
+                if (line.empty() || line.front() == 'd') return;
+                ++filesRead;
+                if (filesRead % kReportEveryEntries == 0) {
+                    notifyProgress(
+                        onProgress,
+                        std::min(static_cast<double>(filesRead) / static_cast<double>(expected),
+                                 0.99),
+                        std::string(line));
+                }
+            });
+    });
     if (result.exitCode != 0) {
         return {false, filesRead,
                 complaintsIn(result.stderrTail, "bsdtar test failed", result.exitCode)};

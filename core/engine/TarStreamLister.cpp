@@ -10,6 +10,7 @@
 #include "engine/ListingSteps.hpp"
 #include "engine/StreamingSevenZipSLTParser.hpp"
 #include "engine/TarStreamRoute.hpp"
+#include "engine/ToolCancellation.hpp"
 #include "engine/UnarchiverLister.hpp"
 #include "model/TarStreamFacts.hpp"
 #include "platform/UnicodeText.hpp"
@@ -78,9 +79,9 @@ std::int64_t sizeHardLinksAsTheirTargets(
         if (link == hardLinkTargets.end()) continue;
         const std::int64_t size = targetSizes.at(link->second);
         if (size <= 0) continue;
-        entry = ArchiveEntry(entry.rawPath(), false, size, entry.compressedSize(),
-                             entry.modifiedDate(), entry.isEncrypted(), entry.crc32(),
-                             entry.method(), entry.xadIndex());
+        entry =
+            ArchiveEntry(entry.rawPath(), false, size, entry.compressedSize(), entry.modifiedDate(),
+                         entry.isEncrypted(), entry.crc32(), entry.method(), entry.xadIndex());
         added += size;
     }
     return added;
@@ -108,19 +109,21 @@ std::string failureText(const PipelineResult& result, std::string_view producerN
     return text;
 }
 
-Attempt attempt(const fs::path& at, const ProcessPipeline::Tool& producer,
-                const fs::path& sevenZip, std::chrono::steady_clock::time_point startTime,
+Attempt attempt(const fs::path& at, const ProcessPipeline::Tool& producer, const fs::path& sevenZip,
+                std::chrono::steady_clock::time_point startTime,
                 const std::shared_ptr<ProcessCancellationToken>& cancellation,
                 const std::function<void(std::int64_t)>& onCountUpdate,
                 const ListingOptions& options, bool acceptEmpty) {
     StreamingSevenZipSLTParser parser("TAR", onCountUpdate);
     TarStreamFactsCollector facts;
-    const PipelineResult result = ProcessPipeline::streamStdoutLines(
-        producer, {sevenZip, TarStreamRoute::sevenZipStreamListArguments()}, cancellation,
-        [&](std::string_view line) {
-            parser.consumeLine(line);
-            if (parser.inEntries()) facts.consumeLine(line);
-        });
+    const PipelineResult result = ToolCancellation::reported([&] {
+        return ProcessPipeline::streamStdoutLines(
+            producer, {sevenZip, TarStreamRoute::sevenZipStreamListArguments()}, cancellation,
+            [&](std::string_view line) {
+                parser.consumeLine(line);
+                if (parser.inEntries()) facts.consumeLine(line);
+            });
+    });
     parser.flushCurrent();
     facts.finish();
     if (!result.succeeded() || !parser.inEntries()) {
@@ -186,9 +189,9 @@ std::optional<ArchiveListing> TarStreamLister::list(
 
     std::string failures;
     for (const ProcessPipeline::Tool& producer : producers) {
-        Attempt result =
-            attempt(at, producer, *sevenZip, startTime, cancellation, onCountUpdate, options,
-                    producer.executable == bsdtar && kind != TarStreamRoute::Kind::compressedSingle);
+        Attempt result = attempt(
+            at, producer, *sevenZip, startTime, cancellation, onCountUpdate, options,
+            producer.executable == bsdtar && kind != TarStreamRoute::Kind::compressedSingle);
         if (result.listing) return std::move(result.listing);
         if (!failures.empty()) failures += '\n';
         failures += result.failure;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "engine/SaturatingArithmetic.hpp"
+#include "model/SaturatingArithmetic.hpp"
 #include "index/AsciiSortKeyEncoder.hpp"
 #include "index/PathPositionTable.hpp"
 #include "localization/AppLanguage.hpp"

@@ -72,6 +72,22 @@ std::string S::filterLabel(ArchiveFilterKind kind) {
     return t("All", "Tümü");
 }
 
+std::string S::volumeSplitLabel(VolumeSplitPreset preset) {
+    switch (preset.value()) {
+        case VolumeSplitPreset::none:
+            return t("Single File", "Tek Parça");
+        case VolumeSplitPreset::mb100:
+            return "100 MB";
+        case VolumeSplitPreset::mb700:
+            return "700 MB";
+        case VolumeSplitPreset::gb1:
+            return "1 GB";
+        case VolumeSplitPreset::gb4:
+            return "4 GB";
+    }
+    return {};
+}
+
 std::string S::compressionLabel(CompressionLevel level) {
     switch (level) {
         case CompressionLevel::store:

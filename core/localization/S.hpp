@@ -9,6 +9,7 @@
 #include "model/ArchiveFilterKind.hpp"
 #include "model/CompressionLevel.hpp"
 #include "model/ExtractOverwriteMode.hpp"
+#include "model/VolumeSplitPreset.hpp"
 
 namespace kelvane {
 
@@ -37,6 +38,8 @@ struct S final {
     [[nodiscard]] static std::string filterLabel(ArchiveFilterKind kind);
     [[nodiscard]] static std::string compressionLabel(CompressionLevel level);
     [[nodiscard]] static std::string overwriteLabel(ExtractOverwriteMode mode);
+    // "Single File" for `none`; sizes read the same in every language ("100 MB").
+    [[nodiscard]] static std::string volumeSplitLabel(VolumeSplitPreset preset);
 
     // Welcome screen and drop zone
     [[nodiscard]] static std::string appSubtitle();

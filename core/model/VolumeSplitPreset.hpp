@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "model/RawValueEnum.hpp"
@@ -26,10 +25,6 @@ public:
             {gb1, "gb1"},
             {gb4, "gb4"},
         }};
-
-    // "Single File" in the current interface language for `none`; sizes read
-    // the same in every language.
-    [[nodiscard]] std::string displayLabel() const;
 
     // The 7-Zip volume switch ("-v100m"), absent for `none`.
     [[nodiscard]] constexpr std::optional<std::string_view> sevenZipFlag() const {

@@ -27,7 +27,7 @@ public:
     // Blocks until both tools have exited and their pipes are drained. Both tools are
     // attached to `cancellation`, so one cancel stops both at once; when anything throws
     // (the line callback included) both are killed and reaped before this returns, so no
-    // tool outlives the call. Throws ArchiveEngineError::cancelled() when the token was
+    // tool outlives the call. Throws ProcessCancelled when the token was
     // cancelled at any moment, and std::system_error when a tool cannot be started.
     // `onLine` hears the consumer's standard output as ProcessRunner::streamStdoutLines
     // delivers it; `onProducerStderr` hears every chunk of the producer's standard error

@@ -19,7 +19,7 @@ namespace kelvane {
 
 // Both operations block the calling thread until the tool has exited and its output pipes
 // are drained (a poll loop on the calling thread reads both pipes, so a tool never stalls
-// on a full pipe). Both throw ArchiveEngineError::cancelled() when the token was cancelled
+// on a full pipe). Both throw ProcessCancelled when the token was cancelled
 // at any moment before they return, and std::system_error naming the executable when the
 // tool cannot be started. Exit codes are not judged here.
 class ProcessRunner final {

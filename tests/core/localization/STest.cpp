@@ -32,8 +32,10 @@ protected:
         environment_.unset("LC_MESSAGES");
         environment_.set("LANG", "en_US.UTF-8");
     }
-    void TearDown() override { UserDefaults::standard().remove(AppLanguage::defaultsKey);
-        AppLanguage::reloadCurrent(); }
+    void TearDown() override {
+        UserDefaults::standard().remove(AppLanguage::defaultsKey);
+        AppLanguage::reloadCurrent();
+    }
 
     ScopedEnvironment environment_;
 };
@@ -127,6 +129,9 @@ TEST_F(STest, LabelFunctionsNameEveryCase) {
          "Skip existing files", "Mevcut dosyaları atla"},
         {[] { return S::overwriteLabel(ExtractOverwriteMode::autoRename); },
          "Auto-rename duplicates", "Çakışanları otomatik yeniden adlandır"},
+        {[] { return S::volumeSplitLabel(VolumeSplitPreset::none); }, "Single File", "Tek Parça"},
+        {[] { return S::volumeSplitLabel(VolumeSplitPreset::mb100); }, "100 MB", "100 MB"},
+        {[] { return S::volumeSplitLabel(VolumeSplitPreset::gb4); }, "4 GB", "4 GB"},
     };
     for (const Row& row : rows) {
         AppLanguage::setCurrent(AppLanguage::en);

@@ -152,7 +152,7 @@ TEST(InterfaceTextCollectorTest, FindsTheTextsOfEveryLayer) {
         S::openArchive(), S::dropSubhead(), S::searchPlaceholder(), S::solidPreviewNote(),
         S::copyTextContent(),
         // The model, the index, the engine and the command-line companion.
-        VolumeSplitPreset(VolumeSplitPreset::none).displayLabel(), "Archive Root",
+        S::volumeSplitLabel(VolumeSplitPreset::none), "Archive Root",
         "A folder with this name already exists: ", " files indexed…", "Archive file not found.",
         "Archive engine binary not found: bsdtar"};
     for (const ArchiveFilterKind kind : ArchiveFilterKind::allCases()) {

@@ -1,7 +1,6 @@
 // Create and extract options: defaults, format facts, levels and volume presets.
 #include <gtest/gtest.h>
 
-#include "localization/AppLanguage.hpp"
 #include "model/CreateArchiveOptions.hpp"
 #include "model/ExtractArchiveOptions.hpp"
 
@@ -67,18 +66,10 @@ TEST(OperationOptionsTest, CreateFormatFacts) {
     EXPECT_FALSE(ArchiveCreateFormat::fromRawValue("7z").has_value());
 }
 
-TEST(OperationOptionsTest, VolumePresetsAndTheirLabels) {
+TEST(OperationOptionsTest, VolumePresetsAndTheirSwitches) {
     EXPECT_FALSE(VolumeSplitPreset(VolumeSplitPreset::none).sevenZipFlag().has_value());
     EXPECT_EQ(VolumeSplitPreset(VolumeSplitPreset::mb700).sevenZipFlag(), "-v700m");
     EXPECT_EQ(VolumeSplitPreset(VolumeSplitPreset::gb4).sevenZipFlag(), "-v4g");
-    EXPECT_EQ(VolumeSplitPreset(VolumeSplitPreset::gb1).displayLabel(), "1 GB");
-
-    AppLanguage::setCurrent(AppLanguage::en);
-    EXPECT_EQ(VolumeSplitPreset(VolumeSplitPreset::none).displayLabel(), "Single File");
-    AppLanguage::setCurrent(AppLanguage::tr);
-    EXPECT_EQ(VolumeSplitPreset(VolumeSplitPreset::none).displayLabel(), "Tek Parça");
-    EXPECT_EQ(VolumeSplitPreset(VolumeSplitPreset::mb100).displayLabel(), "100 MB");
-    AppLanguage::setFollowSystem();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/process/ProcessTestSupport.hpp"
-#include "engine/ArchiveEngineError.hpp"
+#include "process/ProcessCancelled.hpp"
 #include "process/ChildProcess.hpp"
 #include "process/FileDescriptor.hpp"
 #include "process/ProcessRunner.hpp"
@@ -26,8 +26,7 @@ void expectCancelled(Call&& call) {
     try {
         call();
         ADD_FAILURE() << "the run was not reported cancelled";
-    } catch (const ArchiveEngineError& error) {
-        EXPECT_EQ(error, ArchiveEngineError::cancelled());
+    } catch (const ProcessCancelled&) {
     }
 }
 
@@ -192,8 +191,7 @@ TEST_F(ProcessCancellationTest, CancelRacingShortRunsNeverHangsOrLeaks) {
             const ProcessResult result =
                 ProcessRunner::run("/bin/echo", {"hi"}, std::nullopt, std::nullopt, false, token);
             EXPECT_EQ(result.stdoutBytes, "hi\n");
-        } catch (const ArchiveEngineError& error) {
-            EXPECT_EQ(error, ArchiveEngineError::cancelled());
+        } catch (const ProcessCancelled&) {
         }
         canceller.join();
     }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/process/ProcessTestSupport.hpp"
-#include "engine/ArchiveEngineError.hpp"
+#include "process/ProcessCancelled.hpp"
 #include "process/ProcessRunner.hpp"
 #include "support/TemporaryFolder.hpp"
 
@@ -89,7 +89,7 @@ TEST(ProcessHygieneTest, ManyRunsLeaveNothingBehind) {
         auto token = std::make_shared<ProcessCancellationToken>();
         EXPECT_THROW((void)ProcessRunner::streamStdoutLines(
                          "/usr/bin/yes", {}, token, [&](std::string_view) { token->cancel(); }),
-                     ArchiveEngineError);
+                     ProcessCancelled);
     }
 
     EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/process/ProcessTestSupport.hpp"
-#include "engine/ArchiveEngineError.hpp"
+#include "process/ProcessCancelled.hpp"
 #include "process/ProcessRunner.hpp"
 #include "support/ScopedEnvironment.hpp"
 #include "support/TemporaryFolder.hpp"
@@ -202,8 +202,8 @@ TEST_F(ProcessRunnerTest, ToolThatCannotStartThrowsThePlatformError) {
                 EXPECT_EQ(error.code().value(), c.error) << c.tool;
                 EXPECT_NE(std::string(error.what()).find(c.tool.string()), std::string::npos)
                     << error.what();
-            } catch (const ArchiveEngineError& error) {
-                ADD_FAILURE() << "engine error for " << c.tool << ": " << error.what();
+            } catch (const ProcessCancelled&) {
+                ADD_FAILURE() << "reported cancelled for " << c.tool;
             }
         };
         expectError([&] { (void)ProcessRunner::run(c.tool, {"x"}); });
