@@ -159,6 +159,7 @@ PreviewInspector::PreviewInspector(ArchiveViewModel& viewModel, QWidget* parent)
     titleRow->setContentsMargins(14, 10, 14, 10);
     titleRow->setSpacing(5);
     titleIcon_ = new QLabel(this);
+    titleIcon_->setObjectName(QStringLiteral("titleSymbol"));
     titleRow->addWidget(titleIcon_);
     title_->setFont(WindowStyle::font(10.5, QFont::Bold));
     title_->setForegroundRole(QPalette::PlaceholderText);

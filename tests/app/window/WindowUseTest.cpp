@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -16,10 +17,12 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <fstream>
 
@@ -49,6 +52,7 @@
 #include "window/PillButton.hpp"
 #include "window/PlatformText.hpp"
 #include "window/PreviewInspector.hpp"
+#include "window/QuickLookWindow.hpp"
 #include "window/SearchField.hpp"
 
 namespace kelvane::testing {
@@ -362,6 +366,74 @@ TEST_F(WindowUseTest, RecentArchivesColumnsAboutAndPasswordFields) {
     EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(create->options()->confirmationField()->echoMode(), QLineEdit::Normal);
     viewModel.setShowCreateSheet(false);
+}
+
+TEST_F(WindowUseTest, SymbolsPagesAndTextsShowWhatTheyHold) {
+    // The password sheet's lock is Kelvane's own symbol, not the style's warning triangle.
+    auto* password = window.findChild<app::PasswordSheet*>();
+    ASSERT_NE(password, nullptr);
+    QLabel* lock = nullptr;
+    for (QLabel* label : password->findChildren<QLabel*>()) {
+        if (label->property("sheetSymbol").toString() == QStringLiteral("lock.shield.fill"))
+            lock = label;
+    }
+    ASSERT_NE(lock, nullptr);
+    const int side = lock->pixmap().width();
+    EXPECT_NE(lock->pixmap().toImage(), QApplication::style()
+                                            ->standardIcon(QStyle::SP_MessageBoxWarning)
+                                            .pixmap(side, side)
+                                            .toImage());
+    // The inspector's eye.
+    const auto* eye = window.inspector().findChild<QLabel*>(QStringLiteral("titleSymbol"));
+    ASSERT_NE(eye, nullptr);
+    EXPECT_FALSE(eye->pixmap().isNull());
+
+    // A landscape PDF keeps its shape; a long path wraps without invisible break marks.
+    QByteArray wide;
+    {
+        QBuffer buffer(&wide);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A6));
+        writer.setPageOrientation(QPageLayout::Landscape);
+        QPainter painter(&writer);
+        painter.drawText(QRect(0, 0, 1000, 400), Qt::AlignCenter, QStringLiteral("wide"));
+    }
+    const std::string longFolder = "a-rather-long-folder-name/with-another-long-folder-inside/";
+    const auto zip =
+        makeZip(folder.path(), "pages.zip", {{longFolder + "wide.pdf", wide.toStdString()}});
+    ASSERT_TRUE(openAndWait(viewModel, zip));
+    viewModel.navigateToFolder(QString::fromStdString(longFolder.substr(0, longFolder.size() - 1)));
+    viewModel.selectDisplayedRows({{0, 0}});
+    ASSERT_TRUE(waitUntil([&] {
+        window.inspector().refresh();
+        return window.inspector().content()->findChild<QWidget*>(QStringLiteral("previewPdf")) !=
+               nullptr;
+    }));
+    const QWidget* pdf =
+        window.inspector().content()->findChild<QWidget*>(QStringLiteral("previewPdf"));
+    const QLabel* page = pdf->findChild<QLabel*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_GT(page->pixmap().width(), page->pixmap().height());
+    const auto* pathRow =
+        window.inspector().content()->findChild<QWidget*>(QStringLiteral("meta_Path"));
+    ASSERT_NE(pathRow, nullptr);
+    const QString shownPath = pathRow->findChild<QLabel*>(QStringLiteral("metaValue"))->text();
+    EXPECT_FALSE(shownPath.contains(QChar(0x200B)));
+    EXPECT_TRUE(shownPath.contains(QLatin1Char('\n')));
+    EXPECT_EQ(QString(shownPath).remove(QLatin1Char('\n')),
+              QString::fromStdString(longFolder + "wide.pdf"));
+
+    // Quick look decodes Latin-1 as the inspector does, and opens over the window.
+    const auto latin = folder.write("latin.txt", std::string("caf\xe9 cr\xe8me"));
+    app::QuickLookWindow look(&window);
+    look.showFile(QString::fromStdString(latin.string()));
+    auto* text = look.findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("café crème")));
+    EXPECT_LE((look.frameGeometry().center() - window.frameGeometry().center()).manhattanLength(),
+              4);
+    look.close();
 }
 
 TEST(DragPictureTest, TheDragCarriesAPictureOfWhatIsDragged) {
