@@ -63,7 +63,7 @@ ExitCode run(const ParsedCommandLine& arguments) {
 
     const auto nameEncoding = ArchiveOpening::nameEncodingOf(arguments);
     const ExtractArchiveOptions options(destination, !arguments.flag("no-smart-subfolder"), mode,
-                                        password, false);
+                                        password);
     // A whole tarball is extracted straight away: listing it first would cost a second
     // decompression. Anything that route cannot do well comes back to the listed one.
     if (operands.size() == 1 && !nameEncoding && std::filesystem::is_regular_file(archive) &&

@@ -24,14 +24,19 @@ namespace fs = std::filesystem;
 constexpr std::int64_t kReportEveryEntries = 256;
 
 // Walks what bsdtar wrote: removes every special file (a FIFO; a device node it could not
-// have made) and tells whether every name is UTF-8, as the listed route would show it.
-bool cleanedAndNamedInUtf8(const fs::path& folder) {
-    bool utf8 = true;
+// have made) and tells whether every name is one the listed route would write the same way:
+// UTF-8 (others it decodes), without "\" (which other tools take for a separator, so the
+// listed route judges such names before anything is written).
+bool cleanedAndNamedAsListed(const fs::path& folder) {
+    bool asListed = true;
     std::error_code error;
     std::vector<fs::path> special;
     for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, error), end;
          !error && it != end; it.increment(error)) {
-        if (!UnicodeText::isValidUtf8(it->path().filename().native())) utf8 = false;
+        const std::string& name = it->path().filename().native();
+        if (!UnicodeText::isValidUtf8(name) || name.find('\\') != std::string::npos) {
+            asListed = false;
+        }
         struct stat status {};
         if (::lstat(it->path().c_str(), &status) != 0) continue;
         if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) || S_ISFIFO(status.st_mode) ||
@@ -43,7 +48,7 @@ bool cleanedAndNamedInUtf8(const fs::path& folder) {
         std::error_code ignored;
         fs::remove(item, ignored);
     }
-    return utf8 && !error;
+    return asListed && !error;
 }
 
 bool isRealFolder(const fs::path& path) {
@@ -112,7 +117,7 @@ std::optional<fs::path> DirectExtraction::extract(
             onProgress);
         // Any complaint, a device it was not allowed to make included, or a name the listed
         // route would decode: the listed route extracts instead.
-        if (result.exitCode != 0 || !cleanedAndNamedInUtf8(staging.path())) return giveUp();
+        if (result.exitCode != 0 || !cleanedAndNamedAsListed(staging.path())) return giveUp();
 
         std::vector<fs::path> top;
         for (fs::directory_iterator it(staging.path(), error), end; !error && it != end;
