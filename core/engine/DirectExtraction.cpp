@@ -33,7 +33,7 @@ bool cleanedAndNamedAsListed(const fs::path& folder) {
     std::vector<fs::path> special;
     for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, error), end;
          !error && it != end; it.increment(error)) {
-        const std::string& name = it->path().filename().native();
+        const std::string name = it->path().filename().native();
         if (!UnicodeText::isValidUtf8(name) || name.find('\\') != std::string::npos) {
             asListed = false;
         }

@@ -37,13 +37,21 @@ TEST(ArchiveFidelityCommandsTest, ListingsSayWhatEachEntryIsAndWhereLinksLead) {
     const auto json = run({"list", "--json", zip.string()});
     ASSERT_EQ(json.exitStatus, 0) << json.err;
     simdjson::dom::parser parser;
-    const simdjson::dom::element document = parser.parse(json.out);
+    simdjson::dom::element document;
+    ASSERT_EQ(parser.parse(json.out).get(document), simdjson::SUCCESS) << json.out;
+    simdjson::dom::array entries;
+    ASSERT_EQ(document["entries"].get(entries), simdjson::SUCCESS);
     std::map<std::string, std::pair<std::string, std::string>> kinds;
-    for (const simdjson::dom::element entry : document["entries"].get_array()) {
-        const std::string id(std::string_view(entry["id"]));
-        std::string target =
-            entry["linkTarget"].is_null() ? "" : std::string(std::string_view(entry["linkTarget"]));
-        kinds[id] = {std::string(std::string_view(entry["kind"])), target};
+    for (const simdjson::dom::element entry : entries) {
+        std::string_view id;
+        std::string_view kind;
+        std::string_view target;
+        ASSERT_EQ(entry["id"].get(id), simdjson::SUCCESS);
+        ASSERT_EQ(entry["kind"].get(kind), simdjson::SUCCESS);
+        if (!entry["linkTarget"].is_null()) {
+            ASSERT_EQ(entry["linkTarget"].get(target), simdjson::SUCCESS);
+        }
+        kinds[std::string(id)] = {std::string(kind), std::string(target)};
     }
     EXPECT_EQ(kinds.at("lib"), (std::pair<std::string, std::string>{"folder", ""}));
     EXPECT_EQ(kinds.at("lib/libx.so.1"), (std::pair<std::string, std::string>{"file", ""}));

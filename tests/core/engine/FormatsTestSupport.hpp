@@ -85,7 +85,7 @@ inline void extractWithEngine(const ArchiveListing& listing,
                               const std::vector<ArchiveEntry>& selection = {},
                               const std::optional<std::string>& password = std::nullopt,
                               ExtractOverwriteMode mode = ExtractOverwriteMode::overwrite) {
-    const ExtractArchiveOptions options(destination, false, mode, password, false);
+    const ExtractArchiveOptions options(destination, false, mode, password);
     (void)ArchiveEngineService().extract(listing, selection, options, nullptr, {});
 }
 
