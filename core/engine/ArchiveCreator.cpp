@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "engine/ArchiveEngineError.hpp"
+#include "engine/ArchiveLock.hpp"
 #include "engine/ArchiverRun.hpp"
+#include "engine/CreationSourceScan.hpp"
 #include "engine/ProgressHandler.hpp"
 #include "engine/SevenZipListFile.hpp"
 #include "engine/StagedArchiveOutput.hpp"
@@ -130,13 +132,21 @@ fs::path ArchiveCreator::createArchive(
     const CreateArchiveOptions& options,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders,
-    LinkHandling links) {
+    LinkHandling links, CreationNotes* notes) {
     if (sources.empty()) throw ArchiveEngineError::processFailed("No input files selected.");
 
     const fs::path target = cleanAbsolute(destination);
-    std::vector<fs::path> sourcePaths;
-    sourcePaths.reserve(sources.size());
-    for (const fs::path& source : sources) sourcePaths.push_back(cleanAbsolute(source));
+    std::vector<fs::path> cleanedSources;
+    cleanedSources.reserve(sources.size());
+    for (const fs::path& source : sources) cleanedSources.push_back(cleanAbsolute(source));
+
+    const bool compound = isCompoundTar(options.format);
+    // Only 7-Zip follows links; the tar tool and 7-Zip told to store links pack them as such.
+    const CreationSourceScan scan(cleanedSources,
+                                  !compound && links == LinkHandling::followLinks);
+    if (notes != nullptr) *notes = scan.notes();
+    std::vector<fs::path> sourcePaths = scan.keptSources();
+    if (sourcePaths.empty()) throw ArchiveEngineError::processFailed("No input files selected.");
 
     std::error_code error;
     const fs::file_status existing = fs::symlink_status(target, error);
@@ -145,13 +155,18 @@ fs::path ArchiveCreator::createArchive(
             S::t("A folder with this name already exists: ", "Bu adla bir klasör zaten var: ") +
             target.string());
     }
-    std::vector<std::string> excludedStoredPaths;
-    if (fs::exists(existing)) excludedStoredPaths = storedPathsInside(target, sourcePaths);
+    std::vector<std::string> excludedStoredPaths = scan.excludedStoredPaths();
+    if (fs::exists(existing)) {
+        for (std::string& stored : storedPathsInside(target, sourcePaths)) {
+            excludedStoredPaths.push_back(std::move(stored));
+        }
+    }
 
-    const bool compound = isCompoundTar(options.format);
     const fs::path tool = ArchiverRun::locate(
-        compound ? ArchiverRun::Tool::bsdtar : ArchiverRun::Tool::sevenZip, searchFolders);
+        compound ? ArchiverRun::Tool::anyTar : ArchiverRun::Tool::sevenZip, searchFolders);
 
+    const ArchiveLock lock =
+        ArchiveLock::acquire(target, ArchiveLock::Place::archive, false, cancellation, onProgress);
     StagedArchiveOutput output(target);
     const fs::path written =
         compound ? createCompoundTar(tool, sourcePaths, output, options, excludedStoredPaths,

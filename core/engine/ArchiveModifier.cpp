@@ -6,6 +6,7 @@
 
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveLock.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/SevenZipListFile.hpp"
 #include "engine/StrictDecimal.hpp"
@@ -69,6 +70,9 @@ void ArchiveModifier::addFiles(const std::vector<fs::path>& items, const fs::pat
         throw ArchiveEngineError::unsupportedModification();
     }
     const fs::path tool = locateSevenZip(searchFolders);
+    // Another Kelvane process changing the same archive would have one change undo the other.
+    const ArchiveLock lock =
+        ArchiveLock::acquire(archive, ArchiveLock::Place::archive, false, cancellation, onProgress);
     std::vector<fs::path> absoluteItems;
     absoluteItems.reserve(items.size());
     for (const fs::path& item : items) absoluteItems.push_back(fs::absolute(item));
@@ -91,6 +95,8 @@ void ArchiveModifier::deleteEntries(std::span<const ArchiveEntry> entries,
     const std::vector<ArchiveEntry> targets = listing.tree()->descendantEntries(entries);
     if (targets.empty()) return;
 
+    const ArchiveLock lock = ArchiveLock::acquire(listing.info().url, ArchiveLock::Place::archive,
+                                                  false, cancellation, onProgress);
     std::vector<std::string> names;
     names.reserve(targets.size());
     for (const ArchiveEntry& target : targets) names.emplace_back(target.rawPath());

@@ -1,8 +1,15 @@
 #include "engine/ExtractionRollback.hpp"
 
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <cstdio>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/ExtractionTranscript.hpp"
+#include "platform/Crc32.hpp"
+#include "platform/UnicodeText.hpp"
 
 namespace kelvane {
 namespace {
@@ -78,26 +85,93 @@ void ExtractionRollback::removeCreated() const noexcept {
     });
 }
 
-std::int64_t ExtractionRollback::removeIncomplete() const noexcept {
-    std::unordered_map<std::string, std::int64_t> sizes;
-    try {
-        for (const ArchiveEntry& target : targets_) {
-            if (!target.isDirectory()) sizes[std::string(target.id())] = target.uncompressedSize();
-        }
-    } catch (...) {
-        return 0;
+bool ExtractionRollback::isWhole(const fs::path& file, const ArchiveEntry& entry) {
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0) return false;
+    if (!S_ISREG(status.st_mode)) return true;
+    if (status.st_nlink > 1) return true;
+    if (const auto expected = entry.crc32()) {
+        const auto crc = Crc32::ofFile(file);
+        if (!crc) return false;
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08" PRIX32, *crc);
+        return UnicodeText::uppercased(*expected) == std::string_view(digits, 8);
     }
-    std::int64_t kept = 0;
-    // A created folder holds only created items; its files are judged one by one.
-    const auto judgeFile = [&](const fs::path& file, const std::string& relative) {
+    return static_cast<std::int64_t>(status.st_size) == entry.uncompressedSize();
+}
+
+ExtractionRollback::Verdict ExtractionRollback::tally() const noexcept {
+    Verdict verdict;
+    const auto count = [&verdict](const fs::path& file) {
+        ++verdict.kept;
         std::error_code error;
         const auto size = fs::file_size(file, error);
-        const auto expected = sizes.find(relative);
-        if (!error && expected != sizes.end() &&
-            static_cast<std::int64_t>(size) != expected->second) {
-            fs::remove(file, error);
-        } else {
-            ++kept;
+        if (!error) verdict.keptBytes += static_cast<std::int64_t>(size);
+    };
+    walkCreated([&](const fs::path& item, const std::string&, const fs::file_status& status) {
+        if (fs::is_regular_file(status)) {
+            count(item);
+        } else if (fs::is_directory(status)) {
+            std::error_code error;
+            fs::recursive_directory_iterator it(item, error);
+            for (const fs::recursive_directory_iterator end; !error && it != end;
+                 it.increment(error)) {
+                std::error_code statusError;
+                if (it->is_regular_file(statusError) && !it->is_symlink(statusError)) {
+                    count(it->path());
+                }
+            }
+        }
+    });
+    return verdict;
+}
+
+ExtractionRollback::Verdict ExtractionRollback::keepVerified(
+    const ExtractionTranscript& transcript) const noexcept {
+    Verdict verdict;
+    const auto entryFor = [this](std::string_view normalized) -> const ArchiveEntry* {
+        for (const ArchiveEntry& target : targets_) {
+            if (!target.isDirectory() && target.id() == normalized) return &target;
+        }
+        return nullptr;
+    };
+    const auto judgeFile = [&](const fs::path& file, const std::string& relative) {
+        std::string normalized;
+        try {
+            normalized = ArchiveEntry::normalizePath(relative);
+        } catch (...) {
+            ++verdict.kept;
+            return;
+        }
+        bool keep = true;
+        const bool flagged = transcript.isFlagged(normalized);
+        const bool unfinished = transcript.unfinished() && *transcript.unfinished() == normalized;
+        // A file the tool itself flagged goes whatever it holds, unless the tool flagged
+        // more than could be told apart; then each is judged by what it holds, as the one
+        // it was writing when it stopped is.
+        if (flagged && !transcript.tooManyFlagged()) {
+            keep = false;
+        } else if (flagged || unfinished) {
+            try {
+                const ArchiveEntry* entry = entryFor(normalized);
+                keep = entry != nullptr && isWhole(file, *entry);
+            } catch (...) {
+                keep = false;
+            }
+        }
+        std::error_code error;
+        if (keep || !fs::remove(file, error)) {
+            ++verdict.kept;
+            const auto size = fs::file_size(file, error);
+            if (!error) verdict.keptBytes += static_cast<std::int64_t>(size);
+            return;
+        }
+        ++verdict.removed;
+        if (verdict.removedNames.size() < kNamedRemovals) {
+            try {
+                verdict.removedNames.push_back(normalized);
+            } catch (...) {
+            }
         }
     };
     walkCreated(
@@ -117,7 +191,7 @@ std::int64_t ExtractionRollback::removeIncomplete() const noexcept {
                 }
             }
         });
-    return kept;
+    return verdict;
 }
 
 }  // namespace kelvane

@@ -5,6 +5,7 @@
 
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/SevenZipLister.hpp"
 #include "engine/TarStreamLister.hpp"
@@ -57,7 +58,19 @@ ArchiveListing ListingDispatch::listArchive(
         firstFailure = error;
     }
     try {
-        return lsarFirst ? withSevenZip() : withLsar();
+        ArchiveListing listing = lsarFirst ? withSevenZip() : withLsar();
+        // The other tool read what the first one refused: unless the first only said it
+        // does not read this format (or was missing), it found damage, and the listing
+        // holds only what the second could make of it.
+        if (firstFailure->kind() == ArchiveEngineError::Case::processFailed &&
+            !ArchiveFailureDiagnosis::saysNotAnArchive(firstFailure->payload()) &&
+            !listing.info().isDamaged) {
+            ArchiveInfo info = listing.info();
+            info.isDamaged = true;
+            info.damageReport = firstFailure->payload();
+            return listing.withInfo(std::move(info));
+        }
+        return listing;
     } catch (const ArchiveEngineError& error) {
         // When both fail, the one that said what is wrong is heard: lsar's JSON answer to a
         // truncated 7z holds no words, 7-Zip's "Unexpected end of archive" does.

@@ -7,6 +7,8 @@
 
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
+#include "engine/ArchiverRun.hpp"
 #include "engine/ListingSteps.hpp"
 #include "engine/StreamingSevenZipSLTParser.hpp"
 #include "engine/TarStreamRoute.hpp"
@@ -15,6 +17,7 @@
 #include "model/TarStreamFacts.hpp"
 #include "platform/UnicodeText.hpp"
 #include "process/ProcessPipeline.hpp"
+#include "process/SevenZipToolContract.hpp"
 
 namespace kelvane {
 namespace {
@@ -160,6 +163,34 @@ Attempt attempt(const fs::path& at, const ProcessPipeline::Tool& producer, const
     return {ArchiveListing(std::move(info), std::move(entries), std::move(index)), {}};
 }
 
+// The failures of the stream's readers as the user reads them: the damage they name.
+std::string damageReportOf(const fs::path& archive, std::string_view failures) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < failures.size();) {
+        const std::size_t end = std::min(failures.find('\n', start), failures.size());
+        if (end > start) lines.emplace_back(failures.substr(start, end - start));
+        start = end + 1;
+    }
+    if (auto damage = ArchiveFailureDiagnosis::damageVerdict(archive, lines)) return *damage;
+    return ArchiveFailureDiagnosis::damagedText(archive,
+                                                lines.empty() ? std::string() : lines.front());
+}
+
+// Why a package that listed as empty is not: 7-Zip's test of it fails. None when it passes.
+std::optional<std::string> emptyPackageDamage(
+    const fs::path& archive, const fs::path& sevenZip,
+    const std::shared_ptr<ProcessCancellationToken>& cancellation) {
+    const ProcessResult check = ArchiverRun::run(
+        {sevenZip, SevenZipToolContract::testArguments(archive, std::nullopt)}, cancellation);
+    if (check.exitCode == 0) return std::nullopt;
+    const ArchiverRun::FailureRules rules{ArchiverRun::Tool::sevenZip, "7zz test", {}, false,
+                                          false, archive};
+    const std::vector<std::string> messages = ArchiverRun::toolMessages(check, rules);
+    if (auto damage = ArchiveFailureDiagnosis::damageVerdict(archive, messages)) return damage;
+    return ArchiveFailureDiagnosis::damagedText(archive,
+                                                messages.empty() ? std::string() : messages.back());
+}
+
 // The unarchiver shows a stream it cannot open as an archive (a damaged tarball, the
 // payload of a package) as one compressed file; that is not a listing of its content.
 bool showsOneStream(const ArchiveListing& listing) {
@@ -178,7 +209,7 @@ std::optional<ArchiveListing> TarStreamLister::list(
     if (kind == TarStreamRoute::Kind::none) return std::nullopt;
 
     const auto sevenZip = BinaryLocator::sevenZipURL(options.searchFolders);
-    const auto bsdtar = BinaryLocator::bsdtarURL(options.searchFolders);
+    const auto bsdtar = BinaryLocator::libarchiveTarURL(options.searchFolders);
     std::vector<ProcessPipeline::Tool> producers;
     if (sevenZip && kind != TarStreamRoute::Kind::package) {
         producers.push_back({*sevenZip, TarStreamRoute::sevenZipUnpackArguments(at)});
@@ -192,6 +223,14 @@ std::optional<ArchiveListing> TarStreamLister::list(
         Attempt result = attempt(
             at, producer, *sevenZip, startTime, cancellation, onCountUpdate, options,
             producer.executable == bsdtar && kind != TarStreamRoute::Kind::compressedSingle);
+        if (result.listing && result.listing->entries().empty() &&
+            kind == TarStreamRoute::Kind::package) {
+            // bsdtar reads a package cut short within its headers as one that holds no
+            // files, without a complaint; 7-Zip's test of it tells the two apart.
+            if (auto damage = emptyPackageDamage(at, *sevenZip, cancellation)) {
+                throw ArchiveEngineError::processFailed(std::move(*damage));
+            }
+        }
         if (result.listing) return std::move(result.listing);
         if (!failures.empty()) failures += '\n';
         failures += result.failure;
@@ -202,7 +241,15 @@ std::optional<ArchiveListing> TarStreamLister::list(
     try {
         ArchiveListing listing =
             UnarchiverLister::listWithLsar(at, password, startTime, cancellation, options);
-        if (!showsOneStream(listing)) return listing;
+        if (!showsOneStream(listing)) {
+            // Both readers of the stream refused it; what the unarchiver made of it is a
+            // part at best.
+            if (failures.empty() || listing.info().isDamaged) return listing;
+            ArchiveInfo info = listing.info();
+            info.isDamaged = true;
+            info.damageReport = damageReportOf(at, failures);
+            return listing.withInfo(std::move(info));
+        }
     } catch (const ArchiveEngineError& error) {
         if (error.kind() == ArchiveEngineError::Case::cancelled) throw;
         const std::string message = error.errorDescription();
@@ -211,8 +258,11 @@ std::optional<ArchiveListing> TarStreamLister::list(
     if (producers.empty()) {
         throw ArchiveEngineError::binaryNotFound(sevenZip ? "bsdtar" : "7zz");
     }
-    throw ArchiveEngineError::processFailed(failures.empty() ? "The archive could not be read."
-                                                             : failures);
+    if (failures.empty()) throw ArchiveEngineError::processFailed("The archive could not be read.");
+    // Said as every tool failure is: what is wrong in the user's terms, the tools' words after.
+    ArchiverRun::FailureRules rules{ArchiverRun::Tool::bsdtar, "bsdtar list", {}, false};
+    rules.archive = at;
+    throw ArchiverRun::failureOf({1, {}, failures}, rules);
 }
 
 }  // namespace kelvane

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/ListingSteps.hpp"
 #include "engine/LsarJsonListingReader.hpp"
@@ -71,6 +72,12 @@ ArchiveListing UnarchiverLister::listWithLsar(
     info.volumeCount =
         std::max<std::int64_t>(1, static_cast<std::int64_t>(contents->volumes.size()));
     info.isModifiable = service.isWritableArchive(at);
+    if (contents->readError != 0) {
+        info.isDamaged = true;
+        info.damageReport = ArchiveFailureDiagnosis::describe(
+                                at, ArchiverRun::toolMessages(result, lsarRules({}, password, at)))
+                                .value_or(ArchiveFailureDiagnosis::damagedText(at, {}));
+    }
     info.loadDurationMs = ListingSteps::loadDurationMs(startTime);
     return ArchiveListing(std::move(info), std::move(contents->entries), std::move(index));
 }

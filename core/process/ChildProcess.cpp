@@ -1,5 +1,7 @@
 #include "process/ChildProcess.hpp"
 
+#include "process/ToolMemoryLimit.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -69,6 +71,10 @@ std::vector<char*> nullTerminated(std::vector<std::string>& texts) {
     for (std::string& text : texts) pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+int signalOf(const siginfo_t& info) {
+    return info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED ? info.si_status : 0;
 }
 
 int terminationStatus(const siginfo_t& info) {
@@ -143,6 +149,7 @@ ChildProcess ChildProcess::launch(const LaunchRequest& request,
         throw std::system_error(error, std::generic_category(),
                                 "cannot start " + request.executable.string());
     }
+    ToolMemoryLimit::applyTo(pid);
     return ChildProcess(pid, std::move(token));
 }
 
@@ -157,6 +164,7 @@ ChildProcess::ChildProcess(pid_t pid, std::shared_ptr<ProcessCancellationToken> 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       reaped_(std::exchange(other.reaped_, true)),
+      terminatingSignal_(other.terminatingSignal_),
       token_(std::move(other.token_)),
       exitNotifier_(std::move(other.exitNotifier_)) {}
 
@@ -195,6 +203,7 @@ int ChildProcess::waitForExit() {
     }
     reaped_ = true;
     exitNotifier_.reset();
+    if (statusKnown) terminatingSignal_ = signalOf(info);
     return statusKnown ? terminationStatus(info) : -1;
 }
 
