@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <chrono>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/ArchiveEngineError.hpp"
@@ -19,6 +21,7 @@
 #include "engine/ExtractionTranscript.hpp"
 #include "engine/SevenZipListFile.hpp"
 #include "engine/TarStreamExtractor.hpp"
+#include "engine/UnarchiverLister.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
 #include "localization/S.hpp"
 #include "model/TarStreamFacts.hpp"
@@ -473,6 +476,23 @@ void ArchiveExtractor::extractWithUnar(
     std::erase_if(all, [&excluded](const ArchiveEntry& entry) {
         return excluded.contains(entry.rawPath());
     });
+    // Left-out entries turn the run into a selection of the others, which the unarchiver
+    // must find by its own names: by the indexes of its own listing, when the archive was
+    // listed by 7-Zip (whose names differ from the unarchiver's for some entries, such as
+    // absolute ones).
+    if (!excluded.empty() && !all.empty() && !all.front().xadIndex()) {
+        ListingOptions lsarOptions;
+        lsarOptions.searchFolders = searchFolders;
+        const ArchiveListing own = UnarchiverLister::listWithLsar(
+            archive, options.password, std::chrono::steady_clock::now(), cancellation, lsarOptions);
+        std::unordered_map<std::string_view, const ArchiveEntry*> byID;
+        for (const ArchiveEntry& entry : own.entries()) byID.emplace(entry.id(), &entry);
+        for (ArchiveEntry& entry : all) {
+            if (const auto found = byID.find(entry.id()); found != byID.end()) {
+                entry = *found->second;
+            }
+        }
+    }
     const bool everyIndexKnown =
         !all.empty() && std::all_of(all.begin(), all.end(), [](const ArchiveEntry& e) {
             return e.xadIndex().has_value();
