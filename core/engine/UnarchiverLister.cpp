@@ -43,7 +43,7 @@ ArchiveListing UnarchiverLister::listWithLsar(
                          cancellation);
     if (result.exitCode != 0) {
         throw failureFor(result.exitCode, result.stdoutString(), result.stderrString(), password,
-                         at);
+                         at, result.terminatingSignal);
     }
 
     auto contents =
@@ -86,10 +86,13 @@ ArchiveEngineError UnarchiverLister::failureFor(std::int32_t exitCode,
                                                 std::string_view standardOutput,
                                                 std::string_view standardError,
                                                 const std::optional<std::string>& password,
-                                                const std::filesystem::path& at) {
+                                                const std::filesystem::path& at,
+                                                int terminatingSignal) {
     // A JSON document on standard output (whole or cut short) is data, not a message: its
     // entry names must not pass for one.
-    return ArchiverRun::failureOf(resultOf(exitCode, standardOutput, standardError),
+    ProcessResult result = resultOf(exitCode, standardOutput, standardError);
+    result.terminatingSignal = terminatingSignal;
+    return ArchiverRun::failureOf(result,
                                   lsarRules({"password", "encrypted", "decryption"}, password, at));
 }
 

@@ -1,6 +1,5 @@
 #include "process/ToolMemoryLimit.hpp"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,11 +33,13 @@ void ToolMemoryLimit::set(std::optional<std::uint64_t> bytes) {
     setBytes.store(bytes.value_or(0), std::memory_order_relaxed);
 }
 
-void ToolMemoryLimit::applyTo(pid_t pid) {
+std::optional<std::string> ToolMemoryLimit::shellCommand() {
     const auto limit = bytes();
-    if (!limit) return;
-    const rlimit value{static_cast<rlim_t>(*limit), static_cast<rlim_t>(*limit)};
-    (void)::prlimit(pid, RLIMIT_DATA, &value, nullptr);
+    if (!limit) return std::nullopt;
+    // The shell counts this limit in KiB and sets it hard and soft, so the tool cannot
+    // raise it again. Should the shell refuse (a lower hard limit is already in force, for
+    // one), the tool runs under that one.
+    return "ulimit -d " + std::to_string(*limit / 1024) + " 2>/dev/null; exec \"$0\" \"$@\"";
 }
 
 }  // namespace kelvane

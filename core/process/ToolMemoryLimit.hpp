@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace kelvane {
 
@@ -30,10 +31,9 @@ public:
     // again). Safe from any thread.
     static void set(std::optional<std::uint64_t> bytes);
 
-    // Puts the limit on a tool that was just started. A tool that has already exited, or a
-    // kernel that refuses, leaves the tool as it is: the limit is a safeguard, never a
-    // reason not to run.
-    static void applyTo(pid_t pid);
+    // The shell command that sets the limit and then runs "$0" with "$@" in its place
+    // ("ulimit -d KiB; exec …"); none when there is no limit.
+    [[nodiscard]] static std::optional<std::string> shellCommand();
 };
 
 }  // namespace kelvane
