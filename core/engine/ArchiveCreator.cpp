@@ -67,11 +67,33 @@ std::vector<std::string> junkNamesBelow(const std::vector<fs::path>& sources) {
     return {names.begin(), names.end()};
 }
 
+// True when 7-Zip ended with its warning status and every item it warned about is a link
+// that was left out anyway: it looks at an excluded link before it sees the exclusion,
+// and warns that the link leads nowhere, but writes the archive without it.
+bool onlyWarnedAbout(const ProcessResult& result, const std::vector<std::string>& leftOutLinks) {
+    constexpr int kWarningStatus = 1;
+    if (result.exitCode != kWarningStatus || leftOutLinks.empty()) return false;
+    bool named = false;
+    const std::string text = result.stderrString();
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.starts_with('/')) continue;
+        if (std::find(leftOutLinks.begin(), leftOutLinks.end(), line) == leftOutLinks.end()) {
+            return false;
+        }
+        named = true;
+    }
+    return named;
+}
+
 fs::path createWithSevenZip(const fs::path& tool, const std::vector<fs::path>& sources,
                             StagedArchiveOutput& output, const CreateArchiveOptions& options,
                             std::vector<std::string> excludedStoredPaths,
                             const std::shared_ptr<ProcessCancellationToken>& cancellation,
-                            const ProgressHandler& onProgress, bool storeLinks) {
+                            const ProgressHandler& onProgress, bool storeLinks,
+                            const std::vector<std::string>& leftOutLinks) {
     SevenZipCreationNames names;
     names.storeLinks = storeLinks;
     names.excludedStoredPaths = std::move(excludedStoredPaths);
@@ -96,7 +118,9 @@ fs::path createWithSevenZip(const fs::path& tool, const std::vector<fs::path>& s
         {tool,
          SevenZipToolContract::createArguments(output.stagingPath(), sources, options, names)},
         cancellation, ArchiverRun::sevenZipPercentages(), onProgress);
-    ArchiverRun::expectSuccess(result, {ArchiverRun::Tool::sevenZip, "7zz create", {}, false});
+    if (!onlyWarnedAbout(result, leftOutLinks)) {
+        ArchiverRun::expectSuccess(result, {ArchiverRun::Tool::sevenZip, "7zz create", {}, false});
+    }
     const bool split = SevenZipToolContract::volumeSwitch(options.volumeSplit).has_value();
     return split ? output.commitVolumes() : output.commitSingleFile();
 }
@@ -173,7 +197,7 @@ fs::path ArchiveCreator::createArchive(
                                      cancellation, onProgress)
                  : createWithSevenZip(tool, sourcePaths, output, options,
                                       std::move(excludedStoredPaths), cancellation, onProgress,
-                                      links == LinkHandling::storeLinks);
+                                      links == LinkHandling::storeLinks, scan.notes().skippedLinks);
     notifyProgress(onProgress, 1.0);
     return written;
 }

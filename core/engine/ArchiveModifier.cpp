@@ -6,6 +6,7 @@
 
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ArchiveLock.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/SevenZipListFile.hpp"
@@ -73,6 +74,15 @@ void ArchiveModifier::addFiles(const std::vector<fs::path>& items, const fs::pat
     // Another Kelvane process changing the same archive would have one change undo the other.
     const ArchiveLock lock =
         ArchiveLock::acquire(archive, ArchiveLock::Place::archive, false, cancellation, onProgress);
+    // Looked for only now: 7-Zip would make a new archive of the name, and another process
+    // that held the lock may have been replacing it until a moment ago.
+    std::error_code error;
+    if (!fs::is_regular_file(archive, error)) {
+        throw ArchiveEngineError::processFailed(
+            ArchiveFailureDiagnosis::fileProblem(archive).value_or(
+                S::t("Archive file not found.", "Arşiv dosyası bulunamadı.") + " (" +
+                archive.string() + ")"));
+    }
     std::vector<fs::path> absoluteItems;
     absoluteItems.reserve(items.size());
     for (const fs::path& item : items) absoluteItems.push_back(fs::absolute(item));

@@ -284,7 +284,8 @@ std::optional<std::string> memoryExhaustion(const ProcessResult& result,
                                             const std::vector<std::string>& messages) {
     static constexpr std::string_view kPhrases[] = {
         "can't allocate", "cannot allocate", "can not allocate", "out of memory",
-        "not enough memory", "memory exhausted", "bad_alloc", "unable to allocate"};
+        "not enough memory", "memory exhausted", "bad_alloc", "unable to allocate",
+        "memory allocation failed"};
     for (const std::string& message : messages) {
         const std::string lower = UnicodeText::lowercased(message);
         for (const std::string_view phrase : kPhrases) {

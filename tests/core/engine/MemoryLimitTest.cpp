@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <string>
 
 #include "ExtractionTestSupport.hpp"
 #include "engine/ArchiveExtractor.hpp"
 #include "engine/ArchiveTester.hpp"
-#include "engine/UnarchiverLister.hpp"
 #include "platform/Crc32.hpp"
 #include "process/ToolMemoryLimit.hpp"
 
@@ -82,21 +83,28 @@ TEST_F(MemoryLimitTest, AnArchiveAskingForMoreThanTheLimitIsTooLargeToRead) {
     EXPECT_NE(result.summary.find("too large to read"), std::string::npos) << result.summary;
 }
 
-// A stand-in for a lister that grows without end on damaged headers: it dies at the limit,
-// and the failure says why in the user's terms.
+// A damaged 7z of 189 bytes on which the unarchiver's lister grows without end (by most of
+// a gigabyte a second): under the limit its allocation fails at once, and the listing says
+// the archive is damaged or too large to read. The watchdog only guards the machine should
+// the limit not hold.
 TEST_F(MemoryLimitTest, AListerThatGrowsWithoutEndStopsAtTheLimit) {
-    ToolMemoryLimit::set(64ULL * 1024 * 1024);
-    testing::TemporaryFolder tools;
-    tools.write("lsar", "#!/bin/sh\nx=a\nwhile :; do x=$x$x; done\n", true);
-    ListingOptions options;
-    options.searchFolders = BinaryLocator::SearchFolders{{tools.path()}};
-    const fs::path archive = archives_.write("runaway.7z", "7z\xBC\xAF\x27\x1C damaged");
-    const ArchiveEngineError error = engineErrorOf([&] {
-        (void)UnarchiverLister::listWithLsar(archive, std::nullopt,
-                                             std::chrono::steady_clock::now(), nullptr, options);
+    ToolMemoryLimit::set(256ULL * 1024 * 1024);
+    const fs::path archive =
+        fs::path(KELVANE_FIXTURES_DIR) / "corpus/7z/test_read_format_7zip_entries_oom.7z";
+    const auto token = std::make_shared<ProcessCancellationToken>();
+    std::promise<void> finished;
+    std::thread watchdog([token, done = finished.get_future()] {
+        if (done.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) token->cancel();
     });
-    EXPECT_EQ(error.kind(), ArchiveEngineError::Case::processFailed);
-    EXPECT_NE(error.payload().find("damaged or too large to read: runaway.7z"), std::string::npos)
+    const ArchiveEngineError error = engineErrorOf([&] {
+        (void)ArchiveEngineService().listArchive(archive, std::nullopt, token, {});
+    });
+    finished.set_value();
+    watchdog.join();
+    EXPECT_EQ(error.kind(), ArchiveEngineError::Case::processFailed) << error.payload();
+    EXPECT_NE(error.payload().find("damaged or too large to read: " +
+                                   archive.filename().string()),
+              std::string::npos)
         << error.payload();
 }
 
