@@ -6,7 +6,6 @@
 
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveEngineService.hpp"
-#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ArchiveLock.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/SevenZipListFile.hpp"
@@ -79,9 +78,8 @@ void ArchiveModifier::addFiles(const std::vector<fs::path>& items, const fs::pat
     std::error_code error;
     if (!fs::is_regular_file(archive, error)) {
         throw ArchiveEngineError::processFailed(
-            ArchiveFailureDiagnosis::fileProblem(archive).value_or(
-                S::t("Archive file not found.", "Arşiv dosyası bulunamadı.") + " (" +
-                archive.string() + ")"));
+            S::t("Archive file not found.", "Arşiv dosyası bulunamadı.") + " (" +
+            archive.string() + ")");
     }
     std::vector<fs::path> absoluteItems;
     absoluteItems.reserve(items.size());

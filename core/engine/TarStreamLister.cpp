@@ -11,6 +11,7 @@
 #include "engine/ArchiverRun.hpp"
 #include "engine/ListingSteps.hpp"
 #include "engine/StreamingSevenZipSLTParser.hpp"
+#include "engine/TarStreamFactsCollector.hpp"
 #include "engine/TarStreamRoute.hpp"
 #include "engine/ToolCancellation.hpp"
 #include "engine/UnarchiverLister.hpp"
@@ -23,43 +24,6 @@ namespace kelvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Watches the technical listing beside the parser for what extraction needs: entries no
-// extraction may recreate (device nodes, FIFOs and sockets, told apart by the first letter
-// of their "Mode") and the targets of hard links.
-class TarStreamFactsCollector final {
-public:
-    void consumeLine(std::string_view line) {
-        if (line.empty()) {
-            if (!path_.empty()) {
-                if (special_) facts_.unrestorableEntryPaths.push_back(path_);
-                if (!linkTarget_.empty()) facts_.hardLinkTargets.emplace(path_, linkTarget_);
-            }
-            special_ = false;
-            path_.clear();
-            linkTarget_.clear();
-        } else if (line.front() == 'P' && line.starts_with("Path = ")) {
-            path_.assign(line.substr(7));
-        } else if (line.front() == 'M' && line.starts_with("Mode = ") && line.size() > 7) {
-            const char type = line[7];
-            special_ = type == 'c' || type == 'b' || type == 'p' || type == 's';
-        } else if (line.front() == 'H' && line.starts_with("Hard Link = ")) {
-            linkTarget_.assign(line.substr(12));
-        }
-    }
-    void finish() { consumeLine({}); }
-    [[nodiscard]] bool empty() const {
-        return facts_.unrestorableEntryPaths.empty() && facts_.hardLinkTargets.empty();
-    }
-    [[nodiscard]] const TarStreamFacts& facts() const { return facts_; }
-    TarStreamFacts take() { return std::move(facts_); }
-
-private:
-    std::string path_;
-    std::string linkTarget_;
-    bool special_ = false;
-    TarStreamFacts facts_;
-};
 
 // A tar stores a hard link's data once, with the entry it links to, and the link itself
 // with size 0; the link shows the size of the file it becomes on extraction. Returns the
