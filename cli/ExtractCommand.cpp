@@ -10,6 +10,7 @@
 #include "EngineOperation.hpp"
 #include "UsageError.hpp"
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
 #include "localization/S.hpp"
 #include "model/ByteSizeFormatter.hpp"
@@ -124,12 +125,20 @@ ExitCode run(const ParsedCommandLine& arguments) {
     const ExtractArchiveOptions options(destination, !arguments.flag("no-smart-subfolder"), mode,
                                         password, false);
     std::filesystem::path extractedTo;
+    bool foundDamaged = false;
     const ExitCode status = EngineOperation::run(
         expectedBytes, [&](const std::shared_ptr<ProcessCancellationToken>& token,
                            const ProgressHandler& onProgress) {
-            extractedTo =
-                ArchiveEngineService().extract(listing, selection, options, token, onProgress);
+            try {
+                extractedTo =
+                    ArchiveEngineService().extract(listing, selection, options, token, onProgress);
+            } catch (const ArchiveEngineError& failure) {
+                foundDamaged = failure.kind() == ArchiveEngineError::Case::processFailed &&
+                               ArchiveFailureDiagnosis::saysDamaged(failure.payload());
+                throw;
+            }
         });
+    if (status == ExitCode::failed && foundDamaged) ArchiveOpening::reportError(hint);
     if (status != ExitCode::success) return status;
     return EngineOperation::printPath(extractedTo);
 }

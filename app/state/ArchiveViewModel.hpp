@@ -75,6 +75,14 @@ public:
 
     // --- Browsing state of the active tab ---
     [[nodiscard]] const std::optional<ArchiveListing>& listing() const { return listing_; }
+    // Only part of the shown archive could be read (ArchiveInfo::isDamaged): the summary card
+    // says so, with `shownArchiveDamageReport`.
+    [[nodiscard]] bool isShownArchiveDamaged() const {
+        return listing_ && listing_->info().isDamaged;
+    }
+    [[nodiscard]] QString shownArchiveDamageReport() const {
+        return listing_ ? QString::fromStdString(listing_->info().damageReport) : QString();
+    }
     [[nodiscard]] const QString& currentFolderPath() const { return currentFolderPath_; }
     [[nodiscard]] const EntrySelection& selectedEntryIDs() const { return selectedEntryIDs_; }
     // The rows of `displayedEntries` that are selected. Known without a look-up when the

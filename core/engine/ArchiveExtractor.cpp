@@ -130,27 +130,33 @@ bool somethingWrittenFor(const fs::path& destination, const ArchiveEntry& entry)
 // The files the run was asked for that are nowhere afterwards. Entries whose names the
 // listing had to repair (not UTF-8) are written under other bytes, and device and pipe
 // entries are never written: neither can be looked for.
-std::int64_t unwrittenFileCount(const fs::path& destination, std::span<const ArchiveEntry> targets,
-                                const ArchiveListing& listing) {
+struct WrittenFiles {
+    std::int64_t looked = 0;
+    std::int64_t missing = 0;
+};
+
+WrittenFiles writtenFiles(const fs::path& destination, std::span<const ArchiveEntry> targets,
+                          const ArchiveListing& listing) {
     std::unordered_set<std::string_view> neverWritten;
     if (const auto& facts = listing.info().tarStreamFacts) {
         for (const std::string& path : facts->unrestorableEntryPaths) neverWritten.insert(path);
     }
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    std::int64_t unwritten = 0;
+    WrittenFiles files;
     for (const ArchiveEntry& target : targets) {
         if (target.isDirectory() || neverWritten.contains(target.rawPath()) ||
             target.rawPath().find(kReplacement) != std::string_view::npos ||
             EscapingEntryName::leavesDestination(target.rawPath())) {
             continue;
         }
-        if (!somethingWrittenFor(destination, target)) ++unwritten;
+        ++files.looked;
+        if (!somethingWrittenFor(destination, target)) ++files.missing;
     }
-    return unwritten;
+    return files;
 }
 
 // Why a run the tool called a success is not one, in one or two lines naming the archive.
-std::string incompleteExtractionText(const ArchiveListing& listing, std::int64_t unwritten,
+std::string incompleteExtractionText(const ArchiveListing& listing, const WrittenFiles& files,
                                      const std::vector<ArchiveEntry>& escaping,
                                      bool damagedWhole) {
     const std::string archive = archiveNameOf(listing);
@@ -164,16 +170,19 @@ std::string incompleteExtractionText(const ArchiveListing& listing, std::int64_t
                         archive + " (" + std::to_string(escaping.size()) + ": " +
                         someNames(names, names.size()) + ")");
     }
-    if (unwritten > 0) {
+    if (files.missing > 0) {
+        // Written of listed, as "3/4".
         lines.push_back(S::t("This archive is damaged: fewer files were extracted than it lists: ",
                              "Bu arşiv hasarlı: listelediğinden daha az dosya çıkarıldı: ") +
-                        archive + " (" + std::to_string(unwritten) +
-                        S::t(" missing)", " eksik)"));
+                        archive + " (" + std::to_string(files.looked - files.missing) + "/" +
+                        std::to_string(files.looked) + ")");
     } else if (damagedWhole) {
-        lines.push_back(S::t("This archive is damaged; only the part that could be read was "
-                             "extracted: ",
-                             "Bu arşiv hasarlı; yalnızca okunabilen kısmı çıkarıldı: ") +
-                        archive);
+        lines.push_back(listing.info().damageReport.empty()
+                            ? S::t("This archive is damaged; only the part that could be read "
+                                   "was extracted: ",
+                                   "Bu arşiv hasarlı; yalnızca okunabilen kısmı çıkarıldı: ") +
+                                  archive
+                            : listing.info().damageReport);
     }
     std::string text;
     for (const std::string& line : lines) {
@@ -301,11 +310,17 @@ fs::path ArchiveExtractor::extract(const ArchiveListing& listing,
     }
 
     // The tool said it succeeded; what it wrote must bear it out.
-    const std::int64_t unwritten = unwrittenFileCount(destination, targets, listing);
-    const bool damagedWhole = listing.info().isDamaged && selectedEntries.empty();
-    if (unwritten > 0 || !escaping.empty() || damagedWhole) {
-        std::string text = incompleteExtractionText(listing, unwritten, escaping, damagedWhole);
-        if (transcript.tooManyFlagged() || !transcript.flagged().empty()) {
+    const WrittenFiles files = writtenFiles(destination, targets, listing);
+    // Of an archive found damaged as a whole, only what its checksums prove is kept: the
+    // tool may have written the rest from the damaged part without a word.
+    std::optional<ExtractionRollback::Verdict> proven;
+    if (listing.info().isDamaged) proven = rollback.keepProven();
+    const bool damagedWhole = listing.info().isDamaged && (selectedEntries.empty() || proven->removed > 0);
+    if (files.missing > 0 || !escaping.empty() || damagedWhole) {
+        std::string text = incompleteExtractionText(listing, files, escaping, damagedWhole);
+        if (proven) {
+            text += "\n" + verdictText(*proven);
+        } else if (transcript.tooManyFlagged() || !transcript.flagged().empty()) {
             text += "\n" + verdictText(rollback.keepVerified(transcript));
         }
         removeMadeFoldersIfEmpty();

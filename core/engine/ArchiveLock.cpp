@@ -85,10 +85,11 @@ ArchiveLock ArchiveLock::acquire(const fs::path& path, Place place, bool shared,
             toldWaiting = true;
             notifyProgress(onProgress, 0.0,
                            (place == Place::archive
-                                ? S::t("Waiting for another Kelvane operation on ",
+                                ? S::t("Waiting for another Kelvane operation to finish: ",
                                        "Başka bir Kelvane işleminin bitmesi bekleniyor: ")
-                                : S::t("Waiting for another extraction into ",
-                                       "Başka bir çıkarmanın bitmesi bekleniyor: ")) +
+                                : S::t("Waiting for another extraction into this folder to "
+                                       "finish: ",
+                                       "Bu klasöre başka bir çıkarmanın bitmesi bekleniyor: ")) +
                                path.filename().string() + "…");
         }
         std::this_thread::sleep_for(kRetryInterval);

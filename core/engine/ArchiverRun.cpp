@@ -258,22 +258,22 @@ bool isReading(const ArchiverRun::FailureRules& rules) {
 std::string whatFailed(const ArchiverRun::FailureRules& rules) {
     const std::string& operation = rules.operation;
     if (operation.find("create") != std::string::npos) {
-        return S::t("Could not create the archive ", "Arşiv oluşturulamadı: ");
+        return S::t("Could not create the archive: ", "Arşiv oluşturulamadı: ");
     }
     if (operation.find("add") != std::string::npos) {
-        return S::t("Could not add to the archive ", "Arşive eklenemedi: ");
+        return S::t("Could not add to the archive: ", "Arşive eklenemedi: ");
     }
     if (operation.find("delete") != std::string::npos) {
-        return S::t("Could not delete from the archive ", "Arşivden silinemedi: ");
+        return S::t("Could not delete from the archive: ", "Arşivden silinemedi: ");
     }
     if (operation.find("test") != std::string::npos) {
-        return S::t("Could not test the archive ", "Arşiv test edilemedi: ");
+        return S::t("Could not test the archive: ", "Arşiv test edilemedi: ");
     }
     if (operation.find("extract") != std::string::npos ||
         rules.tool == ArchiverRun::Tool::unar) {
-        return S::t("Could not extract the archive ", "Arşiv çıkarılamadı: ");
+        return S::t("Could not extract the archive: ", "Arşiv çıkarılamadı: ");
     }
-    return S::t("Could not read the archive ", "Arşiv okunamadı: ");
+    return S::t("Could not read the archive: ", "Arşiv okunamadı: ");
 }
 
 // Whether the tool's end says it ran out of memory: its own words, 7-Zip's exit code for it,

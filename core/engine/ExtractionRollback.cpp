@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ExtractionTranscript.hpp"
@@ -100,6 +101,62 @@ bool ExtractionRollback::isWhole(const fs::path& file, const ArchiveEntry& entry
     return static_cast<std::int64_t>(status.st_size) == entry.uncompressedSize();
 }
 
+ExtractionRollback::Verdict ExtractionRollback::keepProven() const noexcept {
+    Verdict verdict;
+    std::unordered_map<std::string_view, const ArchiveEntry*> byID;
+    try {
+        for (const ArchiveEntry& target : targets_) {
+            if (!target.isDirectory()) byID.emplace(target.id(), &target);
+        }
+    } catch (...) {
+        return verdict;
+    }
+    const auto judgeFile = [&](const fs::path& file, const std::string& relative) {
+        bool keep = false;
+        std::string normalized;
+        try {
+            normalized = ArchiveEntry::normalizePath(UnicodeText::repairedUtf8(relative));
+            const auto found = byID.find(normalized);
+            keep = found != byID.end() && found->second->crc32() &&
+                   isWhole(file, *found->second);
+        } catch (...) {
+            keep = false;
+        }
+        std::error_code error;
+        if (keep || !fs::remove(file, error)) {
+            ++verdict.kept;
+            const auto size = fs::file_size(file, error);
+            if (!error) verdict.keptBytes += static_cast<std::int64_t>(size);
+            return;
+        }
+        ++verdict.removed;
+        if (verdict.removedNames.size() < kNamedRemovals) {
+            try {
+                verdict.removedNames.push_back(normalized);
+            } catch (...) {
+            }
+        }
+    };
+    walkCreated(
+        [&](const fs::path& item, const std::string& relative, const fs::file_status& status) {
+            if (fs::is_regular_file(status)) {
+                judgeFile(item, relative);
+            } else if (fs::is_directory(status)) {
+                std::error_code error;
+                fs::recursive_directory_iterator it(item, error);
+                for (const fs::recursive_directory_iterator end; !error && it != end;
+                     it.increment(error)) {
+                    std::error_code statusError;
+                    if (it->is_regular_file(statusError) && !it->is_symlink(statusError)) {
+                        judgeFile(it->path(),
+                                  it->path().lexically_relative(destination_).generic_string());
+                    }
+                }
+            }
+        });
+    return verdict;
+}
+
 ExtractionRollback::Verdict ExtractionRollback::tally() const noexcept {
     Verdict verdict;
     const auto count = [&verdict](const fs::path& file) {
@@ -129,16 +186,22 @@ ExtractionRollback::Verdict ExtractionRollback::tally() const noexcept {
 ExtractionRollback::Verdict ExtractionRollback::keepVerified(
     const ExtractionTranscript& transcript) const noexcept {
     Verdict verdict;
-    const auto entryFor = [this](std::string_view normalized) -> const ArchiveEntry* {
-        for (const ArchiveEntry& target : targets_) {
-            if (!target.isDirectory() && target.id() == normalized) return &target;
+    // Built on first need: most failed runs judge one file, some judge all of them.
+    std::unordered_map<std::string_view, const ArchiveEntry*> byID;
+    const auto entryFor = [this, &byID](std::string_view normalized) -> const ArchiveEntry* {
+        if (byID.empty()) {
+            for (const ArchiveEntry& target : targets_) {
+                if (!target.isDirectory()) byID.emplace(target.id(), &target);
+            }
         }
-        return nullptr;
+        const auto found = byID.find(normalized);
+        return found == byID.end() ? nullptr : found->second;
     };
     const auto judgeFile = [&](const fs::path& file, const std::string& relative) {
         std::string normalized;
         try {
-            normalized = ArchiveEntry::normalizePath(relative);
+            // The tools print a name that is not UTF-8 with U+FFFD in place of its bytes.
+            normalized = ArchiveEntry::normalizePath(UnicodeText::repairedUtf8(relative));
         } catch (...) {
             ++verdict.kept;
             return;
@@ -148,11 +211,14 @@ ExtractionRollback::Verdict ExtractionRollback::keepVerified(
         const bool unfinished = transcript.unfinished() && *transcript.unfinished() == normalized;
         // A file the tool itself flagged goes whatever it holds, unless the tool flagged
         // more than could be told apart; then each is judged by what it holds, as the one
-        // it was writing when it stopped is.
+        // it was writing when it stopped is. When the tool counted failures it could not
+        // name, every file with an entry to check it against is judged so.
         if (flagged && !transcript.tooManyFlagged()) {
             keep = false;
-        } else if (flagged || unfinished) {
+        } else if (flagged || unfinished || transcript.hasUnnamedFailures()) {
             try {
+                // A file without an entry to check it against cannot be vouched for where
+                // the tool counted failures it did not name, nor where it named this one.
                 const ArchiveEntry* entry = entryFor(normalized);
                 keep = entry != nullptr && isWhole(file, *entry);
             } catch (...) {

@@ -43,6 +43,11 @@ public:
     // their entries' sizes and are correct.
     [[nodiscard]] Verdict keepVerified(const ExtractionTranscript& transcript) const noexcept;
 
+    // After a run over an archive found damaged as a whole (a stream whose checksum failed,
+    // a listing only partly read), whatever the tool said: keeps only the files the
+    // listing's checksums prove whole and removes the others, which nothing can vouch for.
+    [[nodiscard]] Verdict keepProven() const noexcept;
+
     // The files the run created, all kept: what a run that succeeded wrote.
     [[nodiscard]] Verdict tally() const noexcept;
 

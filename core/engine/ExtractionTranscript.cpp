@@ -1,7 +1,9 @@
 #include "engine/ExtractionTranscript.hpp"
 
+#include <algorithm>
 #include <utility>
 
+#include "engine/StrictDecimal.hpp"
 #include "model/ArchiveEntry.hpp"
 #include "platform/UnicodeText.hpp"
 
@@ -100,9 +102,31 @@ void ExtractionTranscript::message(std::string_view line) {
     if (messages_.size() < kMaxMessages) messages_.emplace_back(text);
 }
 
+void ExtractionTranscript::countFailures(std::string_view line) {
+    // 7-Zip: "Sub items Errors: 2" (printed twice, the same count); the unarchiver:
+    // "Extraction to directory "x" failed (3 files failed.)".
+    std::string_view digits;
+    if (line.starts_with("Sub items Errors: ")) {
+        digits = line.substr(18);
+        if (const auto count = StrictDecimal::parseInt64(UnicodeText::trimmedWhitespace(digits))) {
+            countedFailures_ = std::max(countedFailures_, *count);
+        }
+        return;
+    }
+    const std::size_t open = line.rfind(" (");
+    if (!line.starts_with("Extraction to directory") || open == std::string_view::npos) return;
+    digits = line.substr(open + 2);
+    digits = digits.substr(0, digits.find(' '));
+    if (const auto count = StrictDecimal::parseInt64(digits)) countedFailures_ += *count;
+}
+
 void ExtractionTranscript::sevenZipOutputLine(std::string_view line) {
     const std::string_view text = afterRedraws(line);
-    if (text.starts_with("- ")) started(text.substr(2));
+    if (text.starts_with("- ")) {
+        started(text.substr(2));
+        return;
+    }
+    countFailures(text);
 }
 
 void ExtractionTranscript::sevenZipErrorLine(std::string_view line) {
@@ -119,6 +143,7 @@ void ExtractionTranscript::sevenZipErrorLine(std::string_view line) {
 
 void ExtractionTranscript::unarchiverOutputLine(std::string_view line, bool terminated) {
     if (!line.starts_with("  ")) {
+        countFailures(line);
         message(line);
         return;
     }

@@ -64,6 +64,13 @@ public:
     // started, unless it then said that entry was done. None when it named none.
     [[nodiscard]] const std::optional<std::string>& unfinished() const { return unfinished_; }
 
+    // True when the tool counted more failed entries than it named: names it could not
+    // print on one line (holding a line feed) hide among its words. Then every file the run
+    // wrote is to be judged by what it holds.
+    [[nodiscard]] bool hasUnnamedFailures() const {
+        return countedFailures_ > static_cast<std::int64_t>(flagged_.size());
+    }
+
     // The tool's own words: lines that are neither entry names nor progress, as printed,
     // the first kMaxMessages of them; `messageCount` counts them all.
     [[nodiscard]] const std::vector<std::string>& messages() const { return messages_; }
@@ -77,6 +84,7 @@ private:
     void flag(std::string_view name);
     void started(std::string_view name);
     void message(std::string_view line);
+    void countFailures(std::string_view line);
 
     Tool tool_;
     std::string destinationPrefix_;
@@ -85,6 +93,9 @@ private:
     std::unordered_set<std::string> flagged_;
     bool tooManyFlagged_ = false;
     std::optional<std::string> unfinished_;
+    // What the tool's closing lines count as failed ("Sub items Errors: 2",
+    // "(3 files failed.)"), summed over the runs.
+    std::int64_t countedFailures_ = 0;
     std::vector<std::string> messages_;
     std::int64_t messageCount_ = 0;
 };

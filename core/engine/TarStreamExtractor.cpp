@@ -263,6 +263,23 @@ ArchiveTestResult TarStreamExtractor::test(
     const ArchiveListing& listing, const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
     const fs::path bsdtar = locateBsdtar(searchFolders);
+    // bsdtar reads a compressed stream without checking the compression's own checksums;
+    // 7-Zip checks them, so a damaged stream fails its test even where bsdtar reads on.
+    const TarStreamRoute::Kind kind = TarStreamRoute::kindOf(listing.info().url);
+    if (kind == TarStreamRoute::Kind::compressedTar ||
+        kind == TarStreamRoute::Kind::compressedSingle) {
+        if (const auto sevenZip = BinaryLocator::sevenZipURL(searchFolders)) {
+            const ProcessResult checked = ArchiverRun::run(
+                {*sevenZip, SevenZipToolContract::testArguments(listing.info().url, std::nullopt)},
+                cancellation);
+            if (checked.exitCode != 0) {
+                const ArchiverRun::FailureRules rules{ArchiverRun::Tool::sevenZip, "7zz test", {},
+                                                      false, false, listing.info().url};
+                return {false, listing.info().fileCount,
+                        ArchiverRun::failureOf(checked, rules).payload()};
+            }
+        }
+    }
     const std::int64_t expected = std::max<std::int64_t>(listing.info().fileCount, 1);
     std::int64_t filesRead = 0;
     const StreamResult result = ToolCancellation::reported([&] {

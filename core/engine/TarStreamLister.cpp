@@ -127,14 +127,19 @@ Attempt attempt(const fs::path& at, const ProcessPipeline::Tool& producer, const
     return {ArchiveListing(std::move(info), std::move(entries), std::move(index)), {}};
 }
 
-// The failures of the stream's readers as the user reads them: the damage they name.
-std::string damageReportOf(const fs::path& archive, std::string_view failures) {
+std::vector<std::string> linesOf(std::string_view text) {
     std::vector<std::string> lines;
-    for (std::size_t start = 0; start < failures.size();) {
-        const std::size_t end = std::min(failures.find('\n', start), failures.size());
-        if (end > start) lines.emplace_back(failures.substr(start, end - start));
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) lines.emplace_back(text.substr(start, end - start));
         start = end + 1;
     }
+    return lines;
+}
+
+// The failures of the stream's readers as the user reads them: the damage they name.
+std::string damageReportOf(const fs::path& archive, std::string_view failures) {
+    const std::vector<std::string> lines = linesOf(failures);
     if (auto damage = ArchiveFailureDiagnosis::damageVerdict(archive, lines)) return *damage;
     return ArchiveFailureDiagnosis::damagedText(archive,
                                                 lines.empty() ? std::string() : lines.front());
@@ -183,6 +188,9 @@ std::optional<ArchiveListing> TarStreamLister::list(
     }
 
     std::string failures;
+    // What a reader that checks the compression's own checksums said before another one
+    // read the stream anyway: bsdtar does not check them, so its reading is only a part.
+    std::optional<std::string> earlierDamage;
     for (const ProcessPipeline::Tool& producer : producers) {
         Attempt result = attempt(
             at, producer, *sevenZip, startTime, cancellation, onCountUpdate, options,
@@ -195,7 +203,16 @@ std::optional<ArchiveListing> TarStreamLister::list(
                 throw ArchiveEngineError::processFailed(std::move(*damage));
             }
         }
-        if (result.listing) return std::move(result.listing);
+        if (result.listing) {
+            if (!earlierDamage || result.listing->info().isDamaged) return std::move(result.listing);
+            ArchiveInfo info = result.listing->info();
+            info.isDamaged = true;
+            info.damageReport = std::move(*earlierDamage);
+            return result.listing->withInfo(std::move(info));
+        }
+        if (!earlierDamage) {
+            earlierDamage = ArchiveFailureDiagnosis::damageVerdict(at, linesOf(result.failure));
+        }
         if (!failures.empty()) failures += '\n';
         failures += result.failure;
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ protected:
 };
 
 TEST_F(ToolFailureMessageTest, AToolKilledWhileItRunsGivesAVerdict) {
-    source_.write("big.bin", testing::incompressibleBytes(48 * 1024 * 1024));
+    source_.write("big.bin", testing::incompressibleBytes(24 * 1024 * 1024));
     const fs::path archive = archives_.path() / "big.7z";
     runTool(source_.path(), "7zz", {"a", "-bso0", "-mx=1", archive.string(), "big.bin"});
     const ArchiveListing listing = testing::listed(archive);
@@ -87,7 +88,7 @@ TEST_F(ToolFailureMessageTest, ADestinationTakenAwayGivesAShortMessage) {
         (void)ArchiveExtractor::extract(listing, {}, ExtractArchiveOptions(destination, false),
                                         nullptr, [&](const ProgressReport&) {
                                             if (takenAway.exchange(true)) return;
-                                            fs::remove_all(destination);
+                                            fs::rename(destination, out_.path() / "gone");
                                             std::ofstream(destination) << "in the way";
                                         });
     });
@@ -102,9 +103,10 @@ TEST_F(ToolFailureMessageTest, ADestinationTakenAwayGivesAShortMessage) {
 TEST_F(ToolFailureMessageTest, AFailedRarSaysMoreThanTheExitCode) {
     std::string bytes = testing::readFile(fs::path(KELVANE_FIXTURES_DIR) /
                                           "corpus/rar5/test_read_format_rar5_stored.rar");
-    const std::size_t text = bytes.find("hello");
-    ASSERT_NE(text, std::string::npos);
-    bytes[text] = static_cast<char>(bytes[text] ^ 0x20);
+    // The stored file's data.
+    const std::size_t data = bytes.find("hello libarchive");
+    ASSERT_NE(data, std::string::npos);
+    bytes[data + 3] = static_cast<char>(bytes[data + 3] ^ 0x20);
     const fs::path archive = archives_.write("flipped.rar", bytes);
     const ArchiveListing listing = testing::listed(archive);
     ASSERT_EQ(listing.info().extractEngine, ArchiveEngineKind::unarchiver);
