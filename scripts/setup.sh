@@ -17,6 +17,8 @@ packages=(
   libgtest-dev libgmock-dev googletest xvfb xauth xdotool imagemagick libbenchmark-dev
   # the window driven end to end needs a window manager; archives of other programs for tests
   openbox zip unzip
+  # the bounded fuzzing of the test command: clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
   # fonts for the screenshots under Xvfb: Latin, Cyrillic, Greek, Arabic, Hebrew (DejaVu);
   # Japanese, Chinese and Korean (Noto CJK)
   fonts-dejavu-core fonts-noto-cjk
