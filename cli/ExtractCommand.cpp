@@ -123,7 +123,7 @@ ExitCode run(const ParsedCommandLine& arguments) {
     if (selection.empty()) expectedBytes = listing.info().totalUncompressedSize;
 
     const ExtractArchiveOptions options(destination, !arguments.flag("no-smart-subfolder"), mode,
-                                        password, false);
+                                        password);
     std::filesystem::path extractedTo;
     bool foundDamaged = false;
     const ExitCode status = EngineOperation::run(

@@ -19,6 +19,9 @@ packages=(
   openbox zip unzip
   # the bounded fuzzing of the test command: clang and its libFuzzer runtime
   clang libclang-rt-14-dev
+  # the end-to-end tests of the window: a private session bus, the desktop's file
+  # associations, the clipboard and window queries, and their driver
+  dbus xdg-utils file xclip x11-utils python3
   # fonts for the screenshots under Xvfb: Latin, Cyrillic, Greek, Arabic, Hebrew (DejaVu);
   # Japanese, Chinese and Korean (Noto CJK)
   fonts-dejavu-core fonts-noto-cjk

@@ -1,44 +1,46 @@
-// One open archive in its tab: the listing it shows and the browsing state it had when the
-// user last left it.
+// One open archive in its tab, and everything that belongs to it alone: the listing it shows,
+// where the user is in it, its password, its cache folder and the work running for it. A
+// listing read again makes a new session in the same place with the same id, so whatever was
+// started for the earlier reading can tell that its session is gone.
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QUuid>
-
-#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "model/ArchiveFilterKind.hpp"
 #include "model/ArchiveListing.hpp"
-#include "model/ArchiveSortField.hpp"
-#include "state/EntrySelection.hpp"
+#include "state/TabBrowsingState.hpp"
+#include "state/TabWork.hpp"
 
 namespace kelvane::app {
 
-struct ArchiveTabSession {
-    QUuid id;
+class ArchiveTabSession final {
+public:
+    // A tab for `listing`, opened with `password`, at `browsing`'s place in it, keeping its
+    // extracted copies in `cacheDir`.
+    ArchiveTabSession(QUuid tabID, ArchiveListing shown, std::optional<std::string> password,
+                      QString cacheFolder, TabBrowsingState browsing);
+    ArchiveTabSession(const ArchiveTabSession&) = delete;
+    ArchiveTabSession& operator=(const ArchiveTabSession&) = delete;
+
+    const QUuid id;
     // The archive's file name.
-    QString title;
+    const QString title;
     // The archive's path as its listing reports it.
-    QString url;
-    ArchiveListing listing;
+    const QString url;
+    const ArchiveListing listing;
+    // The tab's own folder for extracted copies, below the session's cache root.
+    const QString cacheDir;
 
-    QString currentFolderPath;
-    EntrySelection selectedEntryIDs;
-    // The byte total of that selection when it was saved; the selection and the listing
-    // never change while kept, so switching back needs no new count over a million entries.
-    std::int64_t selectedTotalBytes = 0;
-    QString searchQuery;
-    ArchiveFilterKind filterKind = ArchiveFilterKind::all;
-    ArchiveSortField sortField = ArchiveSortField::name;
-    bool sortAscending = true;
-    QSet<QString> expandedFolders;
+    TabBrowsingState browsing;
     std::optional<std::string> sessionPassword;
+    // Stopped when the tab closes or its listing is replaced.
+    const std::shared_ptr<TabWork> work;
 
-    // The tab's own folder for extracted previews, below the session's cache root.
-    QString cacheDir;
+    // The folder that holds the archive.
+    [[nodiscard]] QString archiveFolder() const;
 };
 
 }  // namespace kelvane::app

@@ -1,7 +1,10 @@
-// The one state object of the application: the open archives as tabs, the browsing state
-// of the active one, the busy display, notices, previews, the password flow and every user
-// action. The windows read its values, listen to its change signals and call its actions;
-// it runs the engine in the background and writes every value on the interface thread.
+// The one state object the windows talk to. It owns the open archives as tabs and points at
+// the active one; what it shows and does it hands to focused pieces: the browser (folder,
+// entries, sidebar, selection of the shown tab), the previewer (preview, open entry, quick
+// look, checksums), the busy state and the notice board, the password prompt, the sheets'
+// options, and the operation runner through which every long action goes. The windows read
+// its values, listen to its change signals and call its actions; everything happens on the
+// interface thread.
 #pragma once
 
 #include <QImage>
@@ -9,10 +12,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,26 +22,17 @@
 #include <vector>
 
 #include "engine/ArchiveEngineService.hpp"
-#include "engine/ProgressHandler.hpp"
-#include "index/ArchiveItemList.hpp"
 #include "localization/AppLanguage.hpp"
-#include "model/ArchiveEntry.hpp"
-#include "model/ArchiveFilterKind.hpp"
-#include "model/ArchiveFolderNode.hpp"
-#include "model/ArchiveListing.hpp"
-#include "model/ArchiveSortField.hpp"
-#include "model/CreateArchiveOptions.hpp"
-#include "model/ExtractOverwriteMode.hpp"
-#include "model/FileChecksumReport.hpp"
-#include "state/ArchiveTabSession.hpp"
-#include "state/EntrySelection.hpp"
-#include "state/PendingPasswordAction.hpp"
-#include "state/QuickLookDataSource.hpp"
-#include "state/TaskHandle.hpp"
-
-namespace kelvane {
-class ProcessCancellationToken;
-}
+#include "state/ArchiveBrowser.hpp"
+#include "state/ArchiveTabList.hpp"
+#include "state/BusyState.hpp"
+#include "state/CacheFolders.hpp"
+#include "state/EntryPreviewer.hpp"
+#include "state/ExtractRequest.hpp"
+#include "state/NoticeBoard.hpp"
+#include "state/OperationRunner.hpp"
+#include "state/PasswordPrompt.hpp"
+#include "state/SheetOptions.hpp"
 
 namespace kelvane::app {
 
@@ -52,158 +45,197 @@ public:
     // Archives recorded as recently opened, most recent first.
     static constexpr const char* recentKey = "com.tessaloom.kelvane.recentArchives";
     static constexpr int kMaxRecentArchives = 10;
-    // Searches in archives with more files than this wait for a pause in typing.
-    static constexpr std::int64_t kDebouncedSearchFileCount = 2000;
-    // Searches and filters over more entries than this run in the background.
-    static constexpr std::size_t kBackgroundFilterEntryCount = 3500;
-    static constexpr int kSearchPauseMs = 90;
-    static constexpr int kNoticeDurationMs = 3200;
-    // Larger entries, and every entry of a solid archive, wait for the user's Load.
-    static constexpr std::int64_t kAutomaticPreviewByteLimit = 15 * 1024 * 1024;
-    static constexpr std::int64_t kTextPreviewByteLimit = 200000;
+    static constexpr std::int64_t kDebouncedSearchFileCount =
+        ArchiveBrowser::kDebouncedSearchFileCount;
+    static constexpr std::size_t kBackgroundFilterEntryCount =
+        ArchiveBrowser::kBackgroundFilterEntryCount;
+    static constexpr int kSearchPauseMs = ArchiveBrowser::kSearchPauseMs;
+    static constexpr int kNoticeDurationMs = static_cast<int>(NoticeBoard::kDuration.count());
+    static constexpr std::int64_t kAutomaticPreviewByteLimit =
+        EntryPreviewer::kAutomaticPreviewByteLimit;
+    static constexpr std::int64_t kTextPreviewByteLimit = EntryPreviewer::kTextPreviewByteLimit;
 
     // `desktop` must outlive the object.
     explicit ArchiveViewModel(DesktopServices& desktop, QObject* parent = nullptr);
+    // Stops all work and waits for it, so none is left holding the object.
     ~ArchiveViewModel() override;
 
     // --- Engine, language and tabs ---
     [[nodiscard]] const ArchiveEngineService& engine() const { return engine_; }
     [[nodiscard]] AppLanguage language() const { return language_; }
     [[nodiscard]] bool isFollowingSystemLanguage() const { return isFollowingSystemLanguage_; }
-    [[nodiscard]] const std::vector<ArchiveTabSession>& tabs() const { return tabs_; }
-    [[nodiscard]] const std::optional<QUuid>& activeTabID() const { return activeTabID_; }
+    [[nodiscard]] const ArchiveTabList& tabs() const { return tabs_; }
+    [[nodiscard]] std::optional<QUuid> activeTabID() const;
+    [[nodiscard]] const ArchiveTabSession* activeTab() const { return activeTab_.get(); }
 
     // --- Browsing state of the active tab ---
-    [[nodiscard]] const std::optional<ArchiveListing>& listing() const { return listing_; }
+    [[nodiscard]] const std::optional<ArchiveListing>& listing() const {
+        return browser_.listing();
+    }
     // Only part of the shown archive could be read (ArchiveInfo::isDamaged): the summary card
     // says so, with `shownArchiveDamageReport`.
     [[nodiscard]] bool isShownArchiveDamaged() const {
-        return listing_ && listing_->info().isDamaged;
+        return listing() && listing()->info().isDamaged;
     }
     [[nodiscard]] QString shownArchiveDamageReport() const {
-        return listing_ ? QString::fromStdString(listing_->info().damageReport) : QString();
+        return listing() ? QString::fromStdString(listing()->info().damageReport) : QString();
     }
-    [[nodiscard]] const QString& currentFolderPath() const { return currentFolderPath_; }
-    [[nodiscard]] const EntrySelection& selectedEntryIDs() const { return selectedEntryIDs_; }
-    // The rows of `displayedEntries` that are selected. Known without a look-up when the
-    // selection was made from rows or the list was sorted in the background; otherwise
-    // worked out once per change of either.
-    [[nodiscard]] const EntrySelection::RowRanges& selectedDisplayedRows() const;
-    [[nodiscard]] const QString& searchQuery() const { return searchQuery_; }
-    [[nodiscard]] ArchiveFilterKind filterKind() const { return filterKind_; }
-    [[nodiscard]] ArchiveSortField sortField() const { return sortField_; }
-    [[nodiscard]] bool sortAscending() const { return sortAscending_; }
-    [[nodiscard]] const QSet<QString>& expandedFolders() const { return expandedFolders_; }
+    [[nodiscard]] const QString& currentFolderPath() const { return browser_.currentFolderPath(); }
+    [[nodiscard]] const EntrySelection& selectedEntryIDs() const {
+        return browser_.selectedEntryIDs();
+    }
+    // The rows of `displayedEntries` that are selected.
+    [[nodiscard]] const EntrySelection::RowRanges& selectedDisplayedRows() const {
+        return browser_.selectedDisplayedRows();
+    }
+    // The displayed row a Shift selection extends from, when known.
+    [[nodiscard]] std::optional<std::size_t> selectionAnchorRow() const {
+        return browser_.selectionAnchorRow();
+    }
+    [[nodiscard]] const QString& searchQuery() const { return browser_.searchQuery(); }
+    [[nodiscard]] ArchiveFilterKind filterKind() const { return browser_.filterKind(); }
+    [[nodiscard]] ArchiveSortField sortField() const { return browser_.sortField(); }
+    [[nodiscard]] bool sortAscending() const { return browser_.sortAscending(); }
+    [[nodiscard]] const QSet<QString>& expandedFolders() const {
+        return browser_.expandedFolders();
+    }
     [[nodiscard]] const QStringList& recentArchiveURLs() const { return recentArchiveURLs_; }
     // Handles into the listing's index (which the list keeps alive), never copies.
-    [[nodiscard]] const ArchiveItemList& displayedEntries() const { return displayedEntries_; }
-    [[nodiscard]] const std::vector<ArchiveFolderNode>& sidebarFolders() const {
-        return sidebarFolders_;
+    [[nodiscard]] const ArchiveItemList& displayedEntries() const {
+        return browser_.displayedEntries();
     }
-    [[nodiscard]] bool isFilteringAsync() const { return isFilteringAsync_; }
-    [[nodiscard]] std::int64_t selectedTotalBytes() const { return selectedTotalBytes_; }
-    [[nodiscard]] std::int64_t searchFocusPulse() const { return searchFocusPulse_; }
+    [[nodiscard]] const std::vector<ArchiveFolderNode>& sidebarFolders() const {
+        return browser_.sidebarFolders();
+    }
+    [[nodiscard]] bool isFilteringAsync() const { return browser_.isFilteringAsync(); }
+    [[nodiscard]] std::int64_t selectedTotalBytes() const { return browser_.selectedTotalBytes(); }
+    [[nodiscard]] std::int64_t searchFocusPulse() const { return browser_.searchFocusPulse(); }
     [[nodiscard]] bool showSidebar() const { return showSidebar_; }
     [[nodiscard]] bool showPreviewPanel() const { return showPreviewPanel_; }
 
     // --- Cache folders ---
-    [[nodiscard]] const QString& sessionCacheRoot() const { return sessionCacheRoot_; }
-    [[nodiscard]] const std::optional<QString>& currentArchiveCacheDir() const {
-        return currentArchiveCacheDir_;
-    }
+    [[nodiscard]] const CacheFolders& cacheFolders() const { return cache_; }
+    [[nodiscard]] const QString& sessionCacheRoot() const { return cache_.root(); }
+    [[nodiscard]] std::optional<QString> currentArchiveCacheDir() const;
 
     // --- Preview and checksums ---
     [[nodiscard]] const std::optional<QString>& previewedEntryID() const {
-        return previewedEntryID_;
+        return previewer_.previewedEntryID();
     }
-    [[nodiscard]] const std::optional<QImage>& previewImage() const { return previewImage_; }
-    [[nodiscard]] const std::optional<QString>& previewText() const { return previewText_; }
+    [[nodiscard]] const std::optional<QImage>& previewImage() const {
+        return previewer_.previewImage();
+    }
+    [[nodiscard]] const std::optional<QString>& previewText() const {
+        return previewer_.previewText();
+    }
     [[nodiscard]] const std::optional<QString>& previewLocalFileURL() const {
-        return previewLocalFileURL_;
+        return previewer_.previewLocalFileURL();
     }
-    [[nodiscard]] bool isLoadingPreview() const { return isLoadingPreview_; }
-    [[nodiscard]] bool previewRequiresManualLoad() const { return previewRequiresManualLoad_; }
+    [[nodiscard]] bool isLoadingPreview() const { return previewer_.isLoadingPreview(); }
+    [[nodiscard]] bool previewRequiresManualLoad() const {
+        return previewer_.previewRequiresManualLoad();
+    }
     [[nodiscard]] const std::optional<QString>& previewErrorText() const {
-        return previewErrorText_;
+        return previewer_.previewErrorText();
     }
     [[nodiscard]] const std::optional<FileChecksumReport>& activeChecksums() const {
-        return activeChecksums_;
+        return previewer_.activeChecksums();
     }
-    [[nodiscard]] bool isComputingChecksums() const { return isComputingChecksums_; }
+    [[nodiscard]] bool isComputingChecksums() const { return previewer_.isComputingChecksums(); }
 
     // --- Password ---
-    [[nodiscard]] const std::optional<std::string>& sessionPassword() const {
-        return sessionPassword_;
-    }
-    [[nodiscard]] bool showPasswordSheet() const { return showPasswordSheet_; }
-    [[nodiscard]] const QString& passwordSheetInput() const { return passwordSheetInput_; }
+    // The active tab's password.
+    [[nodiscard]] const std::optional<std::string>& sessionPassword() const;
+    [[nodiscard]] bool showPasswordSheet() const { return password_.isShown(); }
+    [[nodiscard]] const QString& passwordSheetInput() const { return password_.input(); }
     [[nodiscard]] const std::optional<QString>& passwordSheetError() const {
-        return passwordSheetError_;
+        return password_.error();
     }
     [[nodiscard]] const std::optional<PendingPasswordAction>& pendingPasswordAction() const {
-        return pendingPasswordAction_;
+        return password_.pendingAction();
     }
 
     // --- Busy state ---
-    [[nodiscard]] bool isBusy() const { return isBusy_; }
-    [[nodiscard]] const QString& busyTitle() const { return busyTitle_; }
-    [[nodiscard]] const QString& busyDetail() const { return busyDetail_; }
-    [[nodiscard]] const QString& busySpeedText() const { return busySpeedText_; }
-    [[nodiscard]] const std::optional<double>& busyProgress() const { return busyProgress_; }
-    [[nodiscard]] double operationStartTime() const { return operationStartTime_; }
-    [[nodiscard]] std::int64_t operationTotalBytes() const { return operationTotalBytes_; }
+    [[nodiscard]] bool isBusy() const { return busy_.isBusy(); }
+    [[nodiscard]] const QString& busyTitle() const { return busy_.title(); }
+    [[nodiscard]] const QString& busyDetail() const { return busy_.detail(); }
+    [[nodiscard]] const QString& busySpeedText() const { return busy_.speedText(); }
+    [[nodiscard]] const std::optional<double>& busyProgress() const { return busy_.progress(); }
+    [[nodiscard]] double operationStartTime() const { return busy_.operationStartTime(); }
+    [[nodiscard]] std::int64_t operationTotalBytes() const { return busy_.operationTotalBytes(); }
 
     // --- Sheets ---
-    [[nodiscard]] bool showExtractSheet() const { return showExtractSheet_; }
-    [[nodiscard]] bool extractSelectedOnly() const { return extractSelectedOnly_; }
-    [[nodiscard]] const QString& extractDestination() const { return extractDestination_; }
-    [[nodiscard]] bool extractSmartSubfolder() const { return extractSmartSubfolder_; }
-    [[nodiscard]] ExtractOverwriteMode extractOverwriteMode() const {
-        return extractOverwriteMode_;
+    [[nodiscard]] bool showExtractSheet() const { return sheets_.showExtractSheet(); }
+    [[nodiscard]] bool extractSelectedOnly() const { return sheets_.extractSelectedOnly(); }
+    [[nodiscard]] const QString& extractDestination() const {
+        return sheets_.extractChoices().destination;
     }
-    [[nodiscard]] bool extractOpenInFinder() const { return extractOpenInFinder_; }
-    [[nodiscard]] const QString& extractPasswordInput() const { return extractPasswordInput_; }
-    [[nodiscard]] bool showCreateSheet() const { return showCreateSheet_; }
-    [[nodiscard]] bool showConvertSheet() const { return showConvertSheet_; }
-    [[nodiscard]] const QStringList& createSourceURLs() const { return createSourceURLs_; }
-    [[nodiscard]] const CreateArchiveOptions& createOptions() const { return createOptions_; }
+    [[nodiscard]] bool extractSmartSubfolder() const {
+        return sheets_.extractChoices().smartSubfolder;
+    }
+    [[nodiscard]] ExtractOverwriteMode extractOverwriteMode() const {
+        return sheets_.extractChoices().overwriteMode;
+    }
+    [[nodiscard]] bool extractOpenInFinder() const {
+        return sheets_.extractChoices().revealWhenDone;
+    }
+    [[nodiscard]] const QString& extractPasswordInput() const {
+        return sheets_.extractPasswordInput();
+    }
+    [[nodiscard]] bool showCreateSheet() const { return sheets_.showCreateSheet(); }
+    [[nodiscard]] bool showConvertSheet() const { return sheets_.showConvertSheet(); }
+    [[nodiscard]] const QStringList& createSourceURLs() const { return sheets_.createSourceURLs(); }
+    [[nodiscard]] const CreateArchiveOptions& createOptions() const {
+        return sheets_.createOptions();
+    }
 
     // --- Notices and quick look ---
-    [[nodiscard]] const std::optional<QString>& toastMessage() const { return toastMessage_; }
-    [[nodiscard]] bool toastIsError() const { return toastIsError_; }
+    [[nodiscard]] const std::optional<QString>& toastMessage() const { return notices_.message(); }
+    [[nodiscard]] bool toastIsError() const { return notices_.isError(); }
     [[nodiscard]] const QuickLookDataSource& quickLookCoordinator() const {
-        return quickLookCoordinator_;
+        return previewer_.quickLookCoordinator();
     }
 
     // --- Derived values ---
-    [[nodiscard]] bool isSearchOrFilterActive() const;
-    [[nodiscard]] std::optional<ArchiveEntry> primarySelectedEntry() const;
-    [[nodiscard]] std::vector<ArchiveEntry> selectedEntries() const;
-    [[nodiscard]] const ArchiveTabSession* activeTab() const;
+    [[nodiscard]] bool isSearchOrFilterActive() const { return browser_.isSearchOrFilterActive(); }
+    [[nodiscard]] std::optional<ArchiveEntry> primarySelectedEntry() const {
+        return browser_.primarySelectedEntry();
+    }
+    [[nodiscard]] std::vector<ArchiveEntry> selectedEntries() const {
+        return browser_.selectedEntries();
+    }
     // The archive shown, as a path; empty with none.
     [[nodiscard]] QString archivePath() const;
 
     // --- Plain setters bound by the views and sheets ---
     void setShowSidebar(bool show);
     void setShowPreviewPanel(bool show);
-    void setShowExtractSheet(bool show);
-    void setExtractSelectedOnly(bool selectedOnly);
-    void setExtractDestination(const QString& folder);
-    void setExtractSmartSubfolder(bool smart);
-    void setExtractOverwriteMode(ExtractOverwriteMode mode);
-    void setExtractOpenInFinder(bool open);
-    void setExtractPasswordInput(const QString& password);
-    void setShowCreateSheet(bool show);
-    void setShowConvertSheet(bool show);
-    void setCreateSourceURLs(const QStringList& sources);
-    void setCreateOptions(const CreateArchiveOptions& options);
-    void setPasswordSheetInput(const QString& text);
+    void setShowExtractSheet(bool show) { sheets_.setShowExtractSheet(show); }
+    void setExtractSelectedOnly(bool selectedOnly) { sheets_.setExtractSelectedOnly(selectedOnly); }
+    void setExtractDestination(const QString& folder) { sheets_.setExtractDestination(folder); }
+    void setExtractSmartSubfolder(bool smart) { sheets_.setExtractSmartSubfolder(smart); }
+    void setExtractOverwriteMode(ExtractOverwriteMode mode) {
+        sheets_.setExtractOverwriteMode(mode);
+    }
+    void setExtractOpenInFinder(bool open) { sheets_.setExtractOpenInFinder(open); }
+    void setExtractPasswordInput(const QString& password) {
+        sheets_.setExtractPasswordInput(password);
+    }
+    void setShowCreateSheet(bool show) { sheets_.setShowCreateSheet(show); }
+    void setShowConvertSheet(bool show) { sheets_.setShowConvertSheet(show); }
+    void setCreateSourceURLs(const QStringList& sources) { sheets_.setCreateSourceURLs(sources); }
+    void setCreateOptions(const CreateArchiveOptions& options) {
+        sheets_.setCreateOptions(options);
+    }
+    void setPasswordSheetInput(const QString& text) { password_.setInput(text); }
     // The column header writes these, then rebuilds the entries.
-    void setSortField(ArchiveSortField field);
-    void setSortAscending(bool ascending);
+    void setSortField(ArchiveSortField field) { browser_.setSortField(field); }
+    void setSortAscending(bool ascending) { browser_.setSortAscending(ascending); }
     // Both at once, then the rebuild: what a click on a column header does.
-    void changeSort(ArchiveSortField field, bool ascending);
-    void pulseSearchFocus();
+    void changeSort(ArchiveSortField field, bool ascending) {
+        browser_.changeSort(field, ascending);
+    }
+    void pulseSearchFocus() { browser_.pulseSearchFocus(); }
 
     // --- Language ---
     void chooseLanguage(AppLanguage language);
@@ -212,12 +244,14 @@ public:
     // --- Recents and cache ---
     void rememberRecent(const QString& path);
     void loadRecents();
-    void resetPreviewState();
+    // Forgets every recent archive (the Open Recent menu's Clear Recent).
+    void clearRecentArchives();
+    void resetPreviewState() { previewer_.reset(); }
     // Stops every running task and removes the session cache root; called before quitting.
     void cleanupPreviewCache();
     // Creates the session cache root (owner only) if needed; throws when it cannot, or when
     // something not private to this user sits under its name.
-    void ensureCacheRoot() const;
+    void ensureCacheRoot() const { cache_.ensureRoot(); }
 
     // --- Tabs and opening ---
     void openArchive(const QString& path, const std::optional<std::string>& password = {});
@@ -228,34 +262,34 @@ public:
     void reloadArchive();
     void switchToTab(const QUuid& id);
     void closeTab(const QUuid& id);
-    void persistActiveTabSnapshot();
 
     // --- Browsing ---
-    void rebuildDisplayedEntries(bool debounced);
-    void rebuildSidebarFolders();
+    void rebuildDisplayedEntries(bool debounced) { browser_.rebuildDisplayedEntries(debounced); }
+    void rebuildSidebarFolders() { browser_.rebuildSidebarFolders(); }
     void navigateToFolder(const QString& path);
     void navigateUpFolder();
-    void toggleFolderExpanded(const QString& path);
-    void updateSearchQuery(const QString& text);
-    void updateFilterKind(ArchiveFilterKind kind);
+    void toggleFolderExpanded(const QString& path) { browser_.toggleFolderExpanded(path); }
+    void updateSearchQuery(const QString& text) { browser_.updateSearchQuery(text); }
+    void updateFilterKind(ArchiveFilterKind kind) { browser_.updateFilterKind(kind); }
     // `rows`, when given, are the displayed rows the selection covers.
     void setSelection(const EntrySelection& selection,
                       std::optional<EntrySelection::RowRanges> rows = std::nullopt);
-    // Convenience for callers that hold ids or rows.
+    // Convenience for callers that hold ids or rows; `anchorRow` is the row a Shift
+    // selection extends from (the table's current row).
     void setSelectionIDs(const std::vector<std::string>& ids);
-    void selectDisplayedRows(const EntrySelection::RowRanges& rowRanges);
+    void selectDisplayedRows(const EntrySelection::RowRanges& rowRanges,
+                             std::optional<std::size_t> anchorRow = std::nullopt);
     void selectAllVisible();
-    void recomputeSelectedBytes();
+    void recomputeSelectedBytes() { browser_.recomputeSelectedBytes(); }
 
     // --- Busy state, notices, passwords ---
-    void finishBusy();
-    void showToast(const QString& message, bool isError);
-    void requestPassword(const PendingPasswordAction& action,
-                         const std::optional<QString>& error);
+    void showToast(const QString& message, bool isError) { notices_.show({message, isError}); }
+    // Asks for a password to run `action` again (for the active tab unless it names one).
+    void requestPassword(PendingPasswordAction action, const std::optional<QString>& error);
     void submitPasswordSheet();
-    void cancelPasswordSheet();
+    void cancelPasswordSheet() { password_.cancel(); }
     // The busy display's Cancel: stops the running operation and every running opening.
-    void cancelActiveOperation();
+    void cancelActiveOperation() { runner_.cancelShown(); }
 
     // --- Extract, test, add, delete ---
     void presentExtractSheet(bool selectedOnly);
@@ -271,25 +305,31 @@ public:
     void copyToClipboard(const QString& text, const QString& notice);
 
     // --- Create and convert ---
-    void presentCreateArchiveSheet();
+    void presentCreateArchiveSheet() { sheets_.presentCreateSheet(); }
     void promptAddSourceItemsForCreation();
-    void removeCreateSource(int position);
+    void removeCreateSource(int position) { sheets_.removeCreateSource(position); }
     void promptSaveAndCreateArchive();
     void executeCreateArchive(const QString& destination);
     void presentConvertSheet();
     void promptSaveAndConvertArchive();
     void executeConvertArchive(const QString& destination);
     // The file name the save panels propose.
-    [[nodiscard]] QString proposedCreateArchiveName() const;
+    [[nodiscard]] QString proposedCreateArchiveName() const {
+        return sheets_.proposedCreateArchiveName();
+    }
     [[nodiscard]] QString proposedConvertArchiveName() const;
 
     // --- Preview, open entry, quick look, checksums ---
-    void preparePreview(const ArchiveEntry& entry, bool forceLoad);
-    void openEntryDirectly(const ArchiveEntry& entry);
+    void preparePreview(const ArchiveEntry& entry, bool forceLoad) {
+        previewer_.preparePreview(entry, forceLoad);
+    }
+    void openEntryDirectly(const ArchiveEntry& entry) { previewer_.openEntryDirectly(entry); }
     void toggleQuickLookForSelection();
-    void presentQuickLook(const QString& path);
-    void computeChecksums(const ArchiveEntry& entry);
-    [[nodiscard]] static bool isPreviewable(const ArchiveEntry& entry);
+    void presentQuickLook(const QString& path) { previewer_.presentQuickLook(path); }
+    void computeChecksums(const ArchiveEntry& entry) { previewer_.computeChecksums(entry); }
+    [[nodiscard]] static bool isPreviewable(const ArchiveEntry& entry) {
+        return EntryPreviewer::isPreviewable(entry);
+    }
 
     // --- Dropped and chosen files ---
     void promptOpenArchive();
@@ -348,149 +388,50 @@ signals:
     void toastIsErrorChanged();
 
 private:
-    using TokenPointer = std::shared_ptr<ProcessCancellationToken>;
-
-    // Busy state entry, in its fixed order; returns the operation's token.
-    TokenPointer enterBusy(const QString& title, const QString& detail,
-                           std::int64_t expectedBytes, bool measurable);
-    // The engine's progress callback: thinned in the engine's throttle, then one
-    // interface-thread task per report that passes.
-    [[nodiscard]] ProgressHandler makeProgressHandler();
-    void applyProgress(double fraction, const QString& detail);
+    template <class Sender, class Signal, class Relay>
+    void forward(Sender* sender, Signal signal, Relay relay);
+    void forwardSignals();
+    void forwardBrowsingSignals();
+    void forwardPreviewSignals();
+    void forwardStatusSignals();
+    void forwardSheetSignals();
     // Reads an archive into a tab; with `evenIfShown` an archive already in a tab is read
     // again even without a password (after it was changed on disk).
     void readArchive(const QString& path, const std::optional<std::string>& password,
                      bool evenIfShown);
-    void appendCreateSources(const QList<QUrl>& chosen);
-    // When `failure` is a password problem, asks for a password to resume `action` (with the
-    // wrong-password message when one was given) and answers true.
-    bool requestPasswordAfter(const std::exception_ptr& failure,
-                              const PendingPasswordAction& action);
     void installOpenedArchive(const ArchiveListing& listing,
                               const std::optional<std::string>& password);
-    void openingFinished(const TokenPointer& token);
-    void applyTabState(const ArchiveTabSession& tab);
-    void startBackgroundFilter(bool debounced);
-    void deliverPreview(const QString& entryID, const QString& localFile,
-                        std::optional<QImage> image, std::optional<QString> text);
-    [[nodiscard]] QString cacheFolder() const;
-    [[nodiscard]] QString archiveFolder() const;
-    [[nodiscard]] std::optional<std::string> effectivePassword(const QString& typed) const;
-
-    void setListing(std::optional<ArchiveListing> listing);
-    void setCurrentFolderPath(const QString& path);
-    // `rows`, when given, are the displayed rows the selection covers.
-    void setSelectedEntryIDs(const EntrySelection& selection,
-                             std::optional<EntrySelection::RowRanges> rows = std::nullopt);
-    void setSearchQuery(const QString& text);
-    void setFilterKind(ArchiveFilterKind kind);
-    void setExpandedFolders(const QSet<QString>& folders);
-    // `selectedRows`, when given, are the rows of `entries` the current selection covers.
-    void setDisplayedEntries(ArchiveItemList entries,
-                             std::optional<EntrySelection::RowRanges> selectedRows = std::nullopt);
-    void setIsFilteringAsync(bool filtering);
-    void setSelectedTotalBytes(std::int64_t bytes);
-    void setActiveTabID(const std::optional<QUuid>& id);
-    void setCurrentArchiveCacheDir(const std::optional<QString>& folder);
-    void setIsLoadingPreview(bool loading);
-    void setPreviewRequiresManualLoad(bool manual);
-    void setPreviewErrorText(const std::optional<QString>& text);
-    void setPreviewLocalFileURL(const std::optional<QString>& path);
-    void setPreviewedEntryID(const std::optional<QString>& id);
-    void setIsComputingChecksums(bool computing);
-    void setActiveChecksums(const std::optional<FileChecksumReport>& report);
-    void setShowPasswordSheet(bool show);
-    void setPasswordSheetError(const std::optional<QString>& error);
-    void setBusyDetail(const QString& detail);
-    void setBusySpeedText(const QString& text);
-    void setBusyProgress(const std::optional<double>& progress);
-    void setIsBusy(bool busy);
-    void setBusyTitle(const QString& title);
-    void setToastMessage(const std::optional<QString>& message);
-    void setToastIsError(bool isError);
+    // Points the state object, the browser and the previewer at `tab` (none: the empty
+    // workspace).
+    void activate(std::shared_ptr<ArchiveTabSession> tab);
+    // Prepares the preview of the one selected entry, or clears it.
+    void previewSelection();
+    void resume(const PendingPasswordAction& action, const std::string& typed);
+    [[nodiscard]] ExtractRequest extractRequest(bool selectedOnly, ExtractChoices choices,
+                                                const QString& typedPassword) const;
+    void extract(ExtractRequest request);
+    void addFiles(const QStringList& paths);
+    void deleteEntries(std::vector<ArchiveEntry> entries);
 
     DesktopServices& desktop_;
     ArchiveEngineService engine_;
-
     AppLanguage language_;
     bool isFollowingSystemLanguage_ = true;
-    std::vector<ArchiveTabSession> tabs_;
-    std::optional<QUuid> activeTabID_;
-
-    std::optional<ArchiveListing> listing_;
-    QString currentFolderPath_;
-    EntrySelection selectedEntryIDs_;
-    mutable std::optional<EntrySelection::RowRanges> selectedDisplayedRows_;
-    QString searchQuery_;
-    ArchiveFilterKind filterKind_ = ArchiveFilterKind::all;
-    ArchiveSortField sortField_ = ArchiveSortField::name;
-    bool sortAscending_ = true;
-    QSet<QString> expandedFolders_{QString()};
     QStringList recentArchiveURLs_;
-    ArchiveItemList displayedEntries_;
-    std::vector<ArchiveFolderNode> sidebarFolders_;
-    // The index the sidebar's nodes were built from.
-    std::weak_ptr<const ArchiveDirectoryIndex> sidebarIndex_;
-    bool isFilteringAsync_ = false;
-    std::int64_t selectedTotalBytes_ = 0;
-    std::int64_t searchFocusPulse_ = 0;
-    std::optional<TaskHandle> filterTask_;
-    QTimer searchPauseTimer_;
     bool showSidebar_ = true;
     bool showPreviewPanel_ = true;
+    CacheFolders cache_;
 
-    QString sessionCacheRoot_;
-    bool cacheCleanupRequested_ = false;
-    std::optional<QString> currentArchiveCacheDir_;
+    BusyState busy_;
+    NoticeBoard notices_;
+    PasswordPrompt password_;
+    SheetOptions sheets_;
+    OperationRunner runner_;
+    ArchiveBrowser browser_;
+    EntryPreviewer previewer_;
 
-    std::optional<TaskHandle> previewTask_;
-    TokenPointer previewCancellation_;
-    std::optional<QString> previewedEntryID_;
-    std::optional<QImage> previewImage_;
-    std::optional<QString> previewText_;
-    std::optional<QString> previewLocalFileURL_;
-    bool isLoadingPreview_ = false;
-    bool previewRequiresManualLoad_ = false;
-    std::optional<QString> previewErrorText_;
-    std::optional<FileChecksumReport> activeChecksums_;
-    bool isComputingChecksums_ = false;
-
-    std::optional<std::string> sessionPassword_;
-    bool showPasswordSheet_ = false;
-    QString passwordSheetInput_;
-    std::optional<QString> passwordSheetError_;
-    std::optional<PendingPasswordAction> pendingPasswordAction_;
-
-    bool isBusy_ = false;
-    QString busyTitle_;
-    QString busyDetail_;
-    QString busySpeedText_;
-    std::optional<double> busyProgress_;
-    TokenPointer activeCancellation_;
-    double operationStartTime_ = 0;
-    std::int64_t operationTotalBytes_ = 0;
-    // Openings run side by side; the busy display stays until the last one ends and
-    // Cancel stops all of them.
-    std::vector<TokenPointer> runningOpenings_;
-    // Tokens of work that has no Cancel button (quick look, checksums), stopped at quit.
-    std::vector<TokenPointer> backgroundTokens_;
-
-    bool showExtractSheet_ = false;
-    bool extractSelectedOnly_ = false;
-    QString extractDestination_;
-    bool extractSmartSubfolder_ = true;
-    ExtractOverwriteMode extractOverwriteMode_ = ExtractOverwriteMode::overwrite;
-    bool extractOpenInFinder_ = true;
-    QString extractPasswordInput_;
-    bool showCreateSheet_ = false;
-    bool showConvertSheet_ = false;
-    QStringList createSourceURLs_;
-    CreateArchiveOptions createOptions_;
-
-    std::optional<QString> toastMessage_;
-    bool toastIsError_ = false;
-    QTimer toastTimer_;
-    QuickLookDataSource quickLookCoordinator_;
+    ArchiveTabList tabs_;
+    std::shared_ptr<ArchiveTabSession> activeTab_;
 };
 
 }  // namespace kelvane::app

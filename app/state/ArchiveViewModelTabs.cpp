@@ -1,16 +1,11 @@
-// Opening archives into tabs, and switching, saving and closing tabs.
+// Opening archives into tabs, and switching and closing tabs.
 #include <QDir>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
 
-#include "engine/ArchiveEngineError.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
 #include "platform/LocaleNumberFormat.hpp"
-#include "process/ProcessCancellationToken.hpp"
 #include "state/ArchiveViewModel.hpp"
-#include "state/BackgroundTask.hpp"
-#include "state/EngineFailure.hpp"
 #include "state/ViewModelText.hpp"
 
 namespace kelvane::app {
@@ -20,19 +15,15 @@ QString standardizedPath(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-QSet<QString> initialExpandedFolders(const ArchiveListing& listing) {
-    QSet<QString> expanded{QString()};
+// Where a newly opened archive starts: inside its single top folder, when it has one.
+TabBrowsingState startingPlace(const ArchiveListing& listing) {
+    TabBrowsingState place;
     if (const auto root = listing.tree()->singleRootFolderName()) {
-        expanded.insert(QString::fromUtf8(root->data(), static_cast<qsizetype>(root->size())));
+        place.currentFolderPath =
+            QString::fromUtf8(root->data(), static_cast<qsizetype>(root->size()));
+        place.expandedFolders.insert(place.currentFolderPath);
     }
-    return expanded;
-}
-
-QString initialFolder(const ArchiveListing& listing) {
-    if (const auto root = listing.tree()->singleRootFolderName()) {
-        return QString::fromUtf8(root->data(), static_cast<qsizetype>(root->size()));
-    }
-    return {};
+    return place;
 }
 
 }  // namespace
@@ -43,8 +34,8 @@ void ArchiveViewModel::openArchive(const QString& path,
 }
 
 void ArchiveViewModel::reloadArchive() {
-    if (!listing_) return;
-    readArchive(archivePath(), sessionPassword_, true);
+    if (!activeTab_) return;
+    readArchive(activeTab_->url, activeTab_->sessionPassword, true);
 }
 
 void ArchiveViewModel::readArchive(const QString& path, const std::optional<std::string>& password,
@@ -55,219 +46,96 @@ void ArchiveViewModel::readArchive(const QString& path, const std::optional<std:
         return;
     }
     if (!password && !evenIfShown) {
-        for (const ArchiveTabSession& tab : tabs_) {
-            if (tab.url == standardized) {
-                switchToTab(tab.id);
-                return;
-            }
+        if (const auto position = tabs_.positionOfURL(standardized)) {
+            switchToTab(tabs_[*position].id);
+            return;
         }
     }
-
     const QString fileName = QFileInfo(standardized).fileName();
-    const TokenPointer token = enterBusy(
-        ViewModelText::t("Reading archive headers…", "Arşiv okunuyor…"), fileName, 0, false);
-    runningOpenings_.push_back(token);
-
-    QPointer<ArchiveViewModel> self(this);
-    const std::string archive = standardized.toStdString();
-    const AppLanguage language = language_;
-    auto onCount = [self, fileName, language](std::int64_t count) {
-        if (self.isNull()) return;
-        BackgroundTask::post(self.data(), [self, fileName, language, count] {
-            if (self.isNull()) return;
-            const QString grouped = QString::fromStdString(
-                LocaleNumberFormat::groupedDecimal(count, language.locale()));
-            self->setBusyDetail(fileName + QStringLiteral(" · ") + grouped +
-                                ViewModelText::t(" files indexed…", " dosya okundu…"));
-        });
+    Operation<ArchiveListing> opening;
+    opening.busy = BusyDisplay{ViewModelText::t("Reading archive headers…", "Arşiv okunuyor…"),
+                               fileName, 0, false};
+    opening.work = [engine = engine_, archive = standardized.toStdString(), password, fileName,
+                    language = language_](const OperationContext& context) {
+        return engine.listArchive(
+            archive, password, context.token,
+            [show = context.showDetail, fileName, language](std::int64_t count) {
+                show([fileName, language, count] {
+                    const QString grouped = QString::fromStdString(
+                        LocaleNumberFormat::groupedDecimal(count, language.locale()));
+                    return fileName + QStringLiteral(" · ") + grouped +
+                           ViewModelText::t(" files indexed…", " dosya okundu…");
+                });
+            });
     };
-    const ArchiveEngineService engine = engine_;
-    BackgroundTask::run(
-        this,
-        [engine, archive, password, token, onCount](const TaskHandle&) {
-            return engine.listArchive(archive, password, token, onCount);
-        },
-        [this, token, standardized, password](TaskOutcome<ArchiveListing> outcome) {
-            openingFinished(token);
-            if (outcome.succeeded()) {
-                installOpenedArchive(*outcome.value, password);
-                return;
-            }
-            if (EngineFailure::kindOf(outcome.failure) == ArchiveEngineError::Case::cancelled) {
-                return;
-            }
-            if (requestPasswordAfter(outcome.failure,
-                                     PendingPasswordAction::openArchive(standardized))) {
-                return;
-            }
-            showToast(EngineFailure::text(outcome.failure), true);
-        });
-}
-
-void ArchiveViewModel::openingFinished(const TokenPointer& token) {
-    std::erase(runningOpenings_, token);
-    // While another opening still reads its archive the display stays and Cancel reaches
-    // it; the last one to end takes the display down, unless another operation has taken
-    // the display over since.
-    if (!runningOpenings_.empty()) {
-        if (activeCancellation_ == token) activeCancellation_ = runningOpenings_.back();
-        return;
-    }
-    if (!activeCancellation_ || activeCancellation_ == token) finishBusy();
+    opening.succeeded = [this, password](ArchiveListing& listing) {
+        installOpenedArchive(listing, password);
+    };
+    // The archive is not open yet: a password typed for it belongs to no tab until then.
+    opening.resumeAfterPassword = PendingPasswordAction::openArchive(standardized);
+    opening.passwordWasGiven = password.has_value();
+    runner_.run(std::move(opening));
 }
 
 void ArchiveViewModel::installOpenedArchive(const ArchiveListing& listing,
                                             const std::optional<std::string>& password) {
-    persistActiveTabSnapshot();
-
     const QString url = QString::fromStdString(listing.info().url.string());
-    const QString cacheDir =
-        QDir(sessionCacheRoot_)
-            .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    ArchiveTabSession record{
-        .id = QUuid::createUuid(),
-        .title = QFileInfo(url).fileName(),
-        .url = url,
-        .listing = listing,
-        .currentFolderPath = initialFolder(listing),
-        .selectedEntryIDs = {},
-        .selectedTotalBytes = 0,
-        .searchQuery = {},
-        .filterKind = ArchiveFilterKind::all,
-        .sortField = ArchiveSortField::name,
-        .sortAscending = true,
-        .expandedFolders = initialExpandedFolders(listing),
-        .sessionPassword = password,
-        .cacheDir = cacheDir,
-    };
-    bool replaced = false;
-    for (ArchiveTabSession& tab : tabs_) {
-        if (tab.url == url) {
-            record.id = tab.id;
-            tab = record;
-            replaced = true;
-            break;
-        }
+    const std::optional<std::size_t> replaced = tabs_.positionOfURL(url);
+    auto tab = std::make_shared<ArchiveTabSession>(
+        replaced ? tabs_[*replaced].id : QUuid::createUuid(), listing, password,
+        cache_.newTabFolder(), startingPlace(listing));
+    if (replaced) {
+        // Whatever still runs for the earlier reading stops and reports nothing.
+        tabs_.sessionAt(*replaced)->work->end();
+        tabs_.replace(*replaced, tab);
+    } else {
+        tabs_.append(tab);
     }
-    if (!replaced) tabs_.push_back(record);
     emit tabsChanged();
-
-    setActiveTabID(record.id);
-    setListing(listing);
-    sessionPassword_ = password;
-    setCurrentFolderPath(record.currentFolderPath);
-    setSelectedEntryIDs(EntrySelection());
-    setSelectedTotalBytes(0);
-    setSearchQuery(QString());
-    setFilterKind(ArchiveFilterKind::all);
-    setSortField(ArchiveSortField::name);
-    setSortAscending(true);
-    setExpandedFolders(record.expandedFolders);
-    setCurrentArchiveCacheDir(cacheDir);
-    setExtractDestination(QFileInfo(url).absolutePath());
-
-    resetPreviewState();
+    activate(tab);
     rememberRecent(url);
-    rebuildSidebarFolders();
-    rebuildDisplayedEntries(false);
-
-    if (!listing.info().isSolid) {
-        for (const ArchiveEntry& entry : displayedEntries_) {
-            if (!entry.isDirectory()) {
-                const std::string_view id = entry.id();
-                setSelection(EntrySelection::ofIDs(listing.tree(), std::span(&id, 1)));
-                break;
-            }
-        }
-    }
+    // The first file is selected, as the start of whatever the user selects next; a solid
+    // archive opens with nothing selected, since previewing in it means unpacking it.
+    if (!listing.info().isSolid && browser_.selectFirstFile()) previewSelection();
 }
 
 void ArchiveViewModel::showListing(const ArchiveListing& listing) {
     installOpenedArchive(listing, std::nullopt);
 }
 
-void ArchiveViewModel::persistActiveTabSnapshot() {
-    if (!activeTabID_) return;
-    for (ArchiveTabSession& tab : tabs_) {
-        if (tab.id != *activeTabID_) continue;
-        tab.currentFolderPath = currentFolderPath_;
-        tab.selectedEntryIDs = selectedEntryIDs_;
-        tab.selectedTotalBytes = selectedTotalBytes_;
-        tab.searchQuery = searchQuery_;
-        tab.filterKind = filterKind_;
-        tab.sortField = sortField_;
-        tab.sortAscending = sortAscending_;
-        tab.expandedFolders = expandedFolders_;
-        tab.sessionPassword = sessionPassword_;
-        return;
-    }
-}
-
-void ArchiveViewModel::applyTabState(const ArchiveTabSession& tab) {
-    setActiveTabID(tab.id);
-    setListing(tab.listing);
-    setCurrentFolderPath(tab.currentFolderPath);
-    setSelectedEntryIDs(tab.selectedEntryIDs);
-    setSearchQuery(tab.searchQuery);
-    setFilterKind(tab.filterKind);
-    setSortField(tab.sortField);
-    setSortAscending(tab.sortAscending);
-    setExpandedFolders(tab.expandedFolders);
-    sessionPassword_ = tab.sessionPassword;
-    setCurrentArchiveCacheDir(tab.cacheDir);
-    setExtractDestination(QFileInfo(tab.url).absolutePath());
+void ArchiveViewModel::activate(std::shared_ptr<ArchiveTabSession> tab) {
+    const std::optional<QUuid> before = activeTabID();
+    activeTab_ = tab;
+    if (activeTabID() != before) emit activeTabIDChanged();
+    if (tab) sheets_.setExtractDestination(tab->archiveFolder());
+    previewer_.show(tab);
+    browser_.show(std::move(tab));
 }
 
 void ArchiveViewModel::switchToTab(const QUuid& id) {
-    if (activeTabID_ && *activeTabID_ == id) return;
-    const auto found = std::find_if(tabs_.begin(), tabs_.end(),
-                                    [&](const ArchiveTabSession& tab) { return tab.id == id; });
-    if (found == tabs_.end()) return;
-    persistActiveTabSnapshot();
-    // Copied: the snapshot above may not move the vector, but the setters emit signals
-    // whose receivers may call back into this object.
-    const ArchiveTabSession tab = *found;
-    applyTabState(tab);
-    setSelectedTotalBytes(tab.selectedTotalBytes);
-    resetPreviewState();
-    rebuildSidebarFolders();
-    rebuildDisplayedEntries(false);
-    if (const std::optional<ArchiveEntry> entry = primarySelectedEntry()) {
-        preparePreview(*entry, false);
-    }
+    if (activeTab_ && activeTab_->id == id) return;
+    const std::optional<std::size_t> position = tabs_.positionOf(id);
+    if (!position) return;
+    activate(tabs_.sessionAt(*position));
+    // The single selected entry is previewed again.
+    if (browser_.primarySelectedEntry()) previewSelection();
 }
 
 void ArchiveViewModel::closeTab(const QUuid& id) {
-    const auto found = std::find_if(tabs_.begin(), tabs_.end(),
-                                    [&](const ArchiveTabSession& tab) { return tab.id == id; });
-    if (found == tabs_.end()) return;
-    const auto position = static_cast<std::size_t>(found - tabs_.begin());
-    const QString cacheDir = found->cacheDir;
-    tabs_.erase(found);
+    const std::optional<std::size_t> position = tabs_.positionOf(id);
+    if (!position) return;
+    const std::shared_ptr<ArchiveTabSession> closing = tabs_.sessionAt(*position);
+    tabs_.remove(*position);
     emit tabsChanged();
-    std::error_code ignored;
-    std::filesystem::remove_all(cacheDir.toStdString(), ignored);
-
-    if (!activeTabID_ || *activeTabID_ != id) return;
-
+    // Its running work stops, reports nothing, and takes back what it wrote into the folder.
+    closing->work->endAndRemoveFolder();
+    if (closing != activeTab_) return;
     if (tabs_.empty()) {
-        setActiveTabID(std::nullopt);
-        setListing(std::nullopt);
-        setCurrentFolderPath(QString());
-        setSelectedEntryIDs(EntrySelection());
-        setSearchQuery(QString());
-        setFilterKind(ArchiveFilterKind::all);
-        setExpandedFolders(QSet<QString>{QString()});
-        sessionPassword_.reset();
-        setCurrentArchiveCacheDir(std::nullopt);
-        setSelectedTotalBytes(0);
-        resetPreviewState();
-        rebuildSidebarFolders();
-        rebuildDisplayedEntries(false);
+        activate(nullptr);
         return;
     }
-    setActiveTabID(std::nullopt);
-    switchToTab(tabs_[std::min(position, tabs_.size() - 1)].id);
+    activate(tabs_.sessionAt(std::min(*position, tabs_.size() - 1)));
+    if (browser_.primarySelectedEntry()) previewSelection();
 }
 
 }  // namespace kelvane::app

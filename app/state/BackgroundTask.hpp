@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
-
 #include <exception>
 #include <memory>
 #include <optional>
@@ -52,8 +51,8 @@ public:
         static_assert(!std::is_void_v<Result>, "return a value, even a bool");
         TaskHandle handle;
         QPointer<QObject> receiver(context);
-        auto shared = std::make_shared<std::pair<Work, Deliver>>(std::move(work),
-                                                                 std::move(deliver));
+        auto shared =
+            std::make_shared<std::pair<Work, Deliver>>(std::move(work), std::move(deliver));
         workers.start([handle, receiver, shared]() {
             auto outcome = std::make_shared<TaskOutcome<Result>>();
             if (handle.isCancelled()) return;

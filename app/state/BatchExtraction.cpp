@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -14,6 +13,7 @@
 #include "process/ProcessCancellationToken.hpp"
 #include "state/BackgroundTask.hpp"
 #include "state/EngineFailure.hpp"
+#include "state/PasswordRetry.hpp"
 #include "state/ViewModelText.hpp"
 
 namespace kelvane::app {
@@ -202,8 +202,7 @@ void BatchExtraction::extractCurrent() {
     // nothing. Skipping would lose the archive's version silently; overwriting, the user's.
     const ExtractArchiveOptions options(toPath(QFileInfo(currentArchive()).absolutePath()),
                                         /*useSmartSubfolder=*/true,
-                                        ExtractOverwriteMode::autoRename, password_,
-                                        /*revealWhenDone=*/false);
+                                        ExtractOverwriteMode::autoRename, password_);
     QPointer<BatchExtraction> self(this);
     const TokenPointer token = token_;
     ProgressHandler progress =
@@ -242,15 +241,9 @@ void BatchExtraction::handleFailure(const std::exception_ptr& failure) {
         finishCancelled();
         return;
     }
-    if (kind == ArchiveEngineError::Case::passwordRequired) {
-        // A password that was typed and still "required" was not the right one either.
-        askPassword(password_ ? std::optional<QString>(ViewModelText::from(
-                                    ArchiveEngineError::wrongPassword().errorDescription()))
-                              : std::nullopt);
-        return;
-    }
-    if (kind == ArchiveEngineError::Case::wrongPassword) {
-        askPassword(EngineFailure::text(failure));
+    if (const std::optional<PasswordRetry> retry =
+            PasswordRetry::after(failure, password_.has_value())) {
+        askPassword(retry->reason);
         return;
     }
     record(ArchiveExtractionOutcome::Kind::failed, EngineFailure::text(failure));

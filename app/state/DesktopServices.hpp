@@ -1,14 +1,17 @@
 // Everything the state object needs from the desktop around it: file panels, opening files
-// and addresses, the file manager, the clipboard, the quick-look window and the clock.
+// and addresses, the file manager, the clipboard, the quick-look window, the clock and the
+// timers.
 // The windows supply the real ones; tests supply their own answers.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <QUrl>
-
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include "state/InterfaceTimer.hpp"
 
 namespace kelvane::app {
 
@@ -55,6 +58,10 @@ public:
 
     // Seconds on a clock that only moves forward.
     [[nodiscard]] virtual double nowSeconds() const = 0;
+    // A single-shot timer calling `onTimeout` on the interface thread; a real one unless a
+    // test keeps time itself.
+    [[nodiscard]] virtual std::unique_ptr<InterfaceTimer> createTimer(
+        std::function<void()> onTimeout);
 };
 
 }  // namespace kelvane::app

@@ -1,7 +1,6 @@
 #include "state/DragOutStager.hpp"
 
 #include <QDir>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -10,8 +9,8 @@
 #include "engine/ContainedPath.hpp"
 #include "engine/EngineFailureText.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
+#include "localization/S.hpp"
 #include "model/ExtractArchiveOptions.hpp"
-#include "platform/Uuid.hpp"
 #include "process/ProcessCancellationToken.hpp"
 #include "state/ArchiveViewModel.hpp"
 #include "state/BackgroundTask.hpp"
@@ -103,8 +102,8 @@ DragOutStager::Request DragOutStager::stage(const std::vector<ArchiveEntry>& ent
     try {
         viewModel_.ensureCacheRoot();
     } catch (...) {
-        viewModel_.showToast(ViewModelText::from(EngineFailureText::describe(std::current_exception())),
-                             true);
+        viewModel_.showToast(
+            ViewModelText::from(EngineFailureText::describe(std::current_exception())), true);
         return {};
     }
 
@@ -112,47 +111,45 @@ DragOutStager::Request DragOutStager::stage(const std::vector<ArchiveEntry>& ent
     request->id = nextRequestID_++;
     request->stagedPaths.resize(entries.size());
     request->outstanding = entries.size();
-    const ArchiveListing listing = *shown;
-    const std::optional<std::string> password = viewModel_.sessionPassword();
-    const ArchiveEngineService engine = viewModel_.engine();
-    const QDir root(viewModel_.sessionCacheRoot());
-
     for (std::size_t position = 0; position < entries.size(); ++position) {
-        const QString folder = root.filePath(QString::fromLatin1(kStagingFolderPrefix) +
-                                             QString::fromStdString(Uuid::randomText()));
-        auto token = std::make_shared<ProcessCancellationToken>();
-        request->stagingFolders.push_back(folder);
-        request->tokens.push_back(token);
-        const ArchiveEntry entry = entries[position];
-        const std::uint64_t requestID = request->id;
-        BackgroundTask::runOn(
-            extractionPool_, this,
-            [engine, listing, entry, password, token, folder](const TaskHandle&) {
-                const fs::path staging(folder.toStdString());
-                if (token->isCancelled()) throw ArchiveEngineError::cancelled();
-                fs::create_directory(staging);
-                const ExtractArchiveOptions options(staging, false, ExtractOverwriteMode::overwrite,
-                                                    password, false);
-                (void)engine.extract(listing, {entry}, options, token, {});
-                return QString::fromStdString(locateExtracted(staging, entry).string());
-            },
-            [this, requestID, position, folder](TaskOutcome<QString> outcome) {
-                if (outcome.succeeded()) {
-                    deliver(requestID, position, folder, *outcome.value, std::nullopt);
-                } else {
-                    deliver(requestID, position, folder, {},
-                            ViewModelText::from(EngineFailureText::describe(outcome.failure)));
-                }
-            });
+        startStaging(*request, position, *shown, entries[position]);
     }
     viewModel_.showToast(
-        ViewModelText::t("Preparing ", "Sürüklemek için hazırlanıyor: ") +
-            QString::number(entries.size()) + QLatin1Char(' ') +
-            ViewModelText::t("items to drag…", "öğe…"),
+        ViewModelText::from(
+            S::countText("Preparing %d items to drag…", "Sürüklemek için %d öğe hazırlanıyor…",
+                         "Preparing 1 item to drag…", static_cast<std::int64_t>(entries.size()))),
         false);
     const std::uint64_t id = request->id;
     pending_.push_back(std::move(request));
     return {Decision::staging, id};
+}
+
+void DragOutStager::startStaging(PendingRequest& request, std::size_t position,
+                                 const ArchiveListing& listing, const ArchiveEntry& entry) {
+    const QString folder = viewModel_.cacheFolders().newDragStagingFolder();
+    auto token = std::make_shared<ProcessCancellationToken>();
+    request.stagingFolders.push_back(folder);
+    request.tokens.push_back(token);
+    BackgroundTask::runOn(
+        extractionPool_, this,
+        [engine = viewModel_.engine(), listing, entry, password = viewModel_.sessionPassword(),
+         token, folder](const TaskHandle&) {
+            const fs::path staging(folder.toStdString());
+            if (token->isCancelled()) throw ArchiveEngineError::cancelled();
+            fs::create_directory(staging);
+            const ExtractArchiveOptions options(staging, false, ExtractOverwriteMode::overwrite,
+                                                password);
+            (void)engine.extract(listing, {entry}, options, token, {});
+            return QString::fromStdString(locateExtracted(staging, entry).string());
+        },
+        [this, requestID = request.id, position, folder](TaskOutcome<QString> outcome) {
+            if (outcome.succeeded()) {
+                deliver(requestID, position, folder, *outcome.value, std::nullopt);
+            } else {
+                deliver(requestID, position, folder, {},
+                        ViewModelText::from(EngineFailureText::describe(outcome.failure)));
+            }
+        });
 }
 
 void DragOutStager::abandon(std::uint64_t requestID) {

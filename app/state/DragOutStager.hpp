@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 
 #include "model/ArchiveEntry.hpp"
 #include "model/ArchiveListing.hpp"
+#include "state/CacheFolders.hpp"
 
 namespace kelvane {
 class ProcessCancellationToken;
@@ -35,7 +35,7 @@ public:
     static constexpr std::int64_t kMaxDragBytes = std::int64_t{1024} * 1024 * 1024;
     static constexpr std::int64_t kMaxDragFiles = 10000;
     static constexpr int kMaxConcurrentExtractions = 2;
-    static constexpr const char* kStagingFolderPrefix = "KelvaneDrag-";
+    static constexpr const char* kStagingFolderPrefix = CacheFolders::kDragStagingPrefix;
 
     enum class Decision {
         // Extraction started; `staged` or `failed` follows with the request's number.
@@ -77,6 +77,9 @@ signals:
 private:
     struct PendingRequest;
 
+    // Extracts the entry at `position` of `request` into a staging folder of its own.
+    void startStaging(PendingRequest& request, std::size_t position, const ArchiveListing& listing,
+                      const ArchiveEntry& entry);
     void deliver(std::uint64_t requestID, std::size_t position, const QString& stagingFolder,
                  const QString& stagedPath, const std::optional<QString>& failure);
     [[nodiscard]] PendingRequest* find(std::uint64_t requestID);

@@ -2,10 +2,8 @@
 
 #include <QFile>
 #include <QStringDecoder>
-
 #include <filesystem>
 #include <system_error>
-
 
 namespace kelvane::app {
 namespace {
@@ -17,9 +15,12 @@ qsizetype unfinishedSequenceLength(const QByteArray& bytes) {
         const auto byte = static_cast<unsigned char>(bytes[size - back]);
         if ((byte & 0xC0U) == 0x80U) continue;  // a continuation byte: look further back
         qsizetype needed = 1;
-        if ((byte & 0xE0U) == 0xC0U) needed = 2;
-        else if ((byte & 0xF0U) == 0xE0U) needed = 3;
-        else if ((byte & 0xF8U) == 0xF0U) needed = 4;
+        if ((byte & 0xE0U) == 0xC0U)
+            needed = 2;
+        else if ((byte & 0xF0U) == 0xE0U)
+            needed = 3;
+        else if ((byte & 0xF8U) == 0xF0U)
+            needed = 4;
         return needed > back ? back : 0;
     }
     return 0;
@@ -55,15 +56,15 @@ QString TextPreviewDecoder::decode(QByteArray bytes, std::int64_t limit) {
 QString TextPreviewDecoder::readPreview(const QString& path, std::int64_t limit) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw std::filesystem::filesystem_error(
-            file.errorString().toStdString(), path.toStdString(),
-            std::make_error_code(std::errc::io_error));
+        throw std::filesystem::filesystem_error(file.errorString().toStdString(),
+                                                path.toStdString(),
+                                                std::make_error_code(std::errc::io_error));
     }
     QByteArray bytes = file.read(limit + 1);
     if (bytes.isNull() && file.error() != QFileDevice::NoError) {
-        throw std::filesystem::filesystem_error(
-            file.errorString().toStdString(), path.toStdString(),
-            std::make_error_code(std::errc::io_error));
+        throw std::filesystem::filesystem_error(file.errorString().toStdString(),
+                                                path.toStdString(),
+                                                std::make_error_code(std::errc::io_error));
     }
     return decode(std::move(bytes), limit);
 }

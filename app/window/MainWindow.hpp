@@ -18,9 +18,11 @@ class AppearanceController;
 class ArchiveTabStrip;
 class ArchiveViewModel;
 class BusyOverlay;
+class DeleteConfirmation;
 class EntryListPane;
 class FolderTreeSidebar;
 class NoticeCapsule;
+class PillButton;
 class PreviewInspector;
 class WelcomeView;
 class WorkspaceStatusBar;
@@ -51,6 +53,7 @@ public:
     [[nodiscard]] WorkspaceToolbar& toolbar() const { return *toolbar_; }
     [[nodiscard]] WorkspaceStatusBar& statusBarView() const { return *statusBar_; }
     [[nodiscard]] ArchiveTabStrip& tabStrip() const { return *tabStrip_; }
+    [[nodiscard]] DeleteConfirmation& deleteConfirmation() const { return *deleteConfirmation_; }
     [[nodiscard]] bool isTabStripShown() const;
     [[nodiscard]] bool isWelcomeShown() const;
 
@@ -65,6 +68,11 @@ private:
     void refreshCommands();
     void retranslate();
     void switchTabBy(int step);
+    void rebuildRecentMenu();
+    void showAllTabs();
+    void showAbout();
+    void refreshTitle();
+    void focusTableForNewArchive();
     QAction* addCommand(QMenu* menu, const QString& objectName, const QKeySequence& shortcut = {});
 
     ArchiveViewModel& viewModel_;
@@ -72,6 +80,8 @@ private:
     QWidget* content_;
     WorkspaceToolbar* toolbar_;
     QScrollArea* tabScroller_;
+    QWidget* tabRow_ = nullptr;
+    PillButton* allTabs_ = nullptr;
     QWidget* tabDivider_;
     ArchiveTabStrip* tabStrip_;
     QStackedWidget* body_;
@@ -85,13 +95,17 @@ private:
     WorkspaceStatusBar* statusBar_;
     BusyOverlay* busy_;
     NoticeCapsule* notice_;
+    DeleteConfirmation* deleteConfirmation_;
 
     QMenu* fileMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
     QMenu* archiveMenu_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QMenu* appearanceMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
     QActionGroup* appearanceChoices_ = nullptr;
+    bool paletteRebuildPending_ = false;
 };
 
 }  // namespace kelvane::app

@@ -70,7 +70,6 @@ fs::path ArchiveConverter::convertArchive(
     extraction.smartSubfolder = false;
     extraction.overwriteMode = ExtractOverwriteMode::overwrite;
     extraction.password = sourcePassword;
-    extraction.openInFinderWhenDone = false;
     ProgressHandler extractionProgress;
     if (onProgress) {
         extractionProgress = [&onProgress](const ProgressReport& report) {

@@ -102,6 +102,11 @@ void ArchiveModifier::deleteEntries(std::span<const ArchiveEntry> entries,
 
     const std::vector<ArchiveEntry> targets = listing.tree()->descendantEntries(entries);
     if (targets.empty()) return;
+    // Deleting from a solid block packs what stays again, which needs the password: without
+    // one, 7-Zip asks for it on the console and waits there for good.
+    if (!password && listing.info().isSolid && listing.info().hasEncryptedEntries) {
+        throw ArchiveEngineError::passwordRequired();
+    }
 
     const ArchiveLock lock = ArchiveLock::acquire(listing.info().url, ArchiveLock::Place::archive,
                                                   false, cancellation, onProgress);

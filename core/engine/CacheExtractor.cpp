@@ -76,7 +76,7 @@ fs::path CacheExtractor::extractSingleFileToCache(
         const fs::path staging = AppFolders::createPrivateFolder(cacheRoot, key + ".partial-");
         try {
             const ExtractArchiveOptions options(staging, false, ExtractOverwriteMode::overwrite,
-                                                password, false);
+                                                password);
             (void)ArchiveExtractor::extract(listing, std::vector<ArchiveEntry>{entry}, options,
                                             cancellation, onProgress, searchFolders);
         } catch (...) {

@@ -50,17 +50,9 @@ struct ArchiveInfo {
                100.0;
     }
 
-    friend bool operator==(const ArchiveInfo& a, const ArchiveInfo& b) {
-        return a.url == b.url && a.formatName == b.formatName && a.listEngine == b.listEngine &&
-               a.extractEngine == b.extractEngine && a.physicalSize == b.physicalSize &&
-               a.totalUncompressedSize == b.totalUncompressedSize &&
-               a.totalCompressedSize == b.totalCompressedSize && a.fileCount == b.fileCount &&
-               a.folderCount == b.folderCount && a.isSolid == b.isSolid &&
-               a.hasEncryptedEntries == b.hasEncryptedEntries &&
-               a.isMultiVolume == b.isMultiVolume && a.volumeCount == b.volumeCount &&
-               a.isModifiable == b.isModifiable && a.isDamaged == b.isDamaged &&
-               a.damageReport == b.damageReport && a.loadDurationMs == b.loadDurationMs;
-    }
+    // Every field takes part; the tar stream facts, a shared record that is never changed,
+    // by identity.
+    friend bool operator==(const ArchiveInfo&, const ArchiveInfo&) = default;
 };
 
 }  // namespace kelvane

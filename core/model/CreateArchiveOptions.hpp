@@ -18,6 +18,8 @@ struct CreateArchiveOptions {
     VolumeSplitPreset volumeSplit = VolumeSplitPreset::none;
     // Leaves out .DS_Store, __MACOSX and "._" resource-fork files.
     bool excludeMacJunk = true;
+
+    friend bool operator==(const CreateArchiveOptions&, const CreateArchiveOptions&) = default;
 };
 
 }  // namespace kelvane

@@ -1,4 +1,5 @@
-// What the extract sheet hands to the engine.
+// What an extraction asks of the engine: where, how, with which password. (Whether the file
+// manager shows the result afterwards is the caller's business, not the engine's.)
 #pragma once
 
 #include <filesystem>
@@ -14,20 +15,19 @@ struct ExtractArchiveOptions {
     explicit ExtractArchiveOptions(
         std::filesystem::path destination, bool useSmartSubfolder = true,
         ExtractOverwriteMode whenExisting = ExtractOverwriteMode::overwrite,
-        std::optional<std::string> archivePassword = std::nullopt, bool revealWhenDone = true)
+        std::optional<std::string> archivePassword = std::nullopt)
         : destinationFolder(std::move(destination)),
           smartSubfolder(useSmartSubfolder),
           overwriteMode(whenExisting),
-          password(std::move(archivePassword)),
-          openInFinderWhenDone(revealWhenDone) {}
+          password(std::move(archivePassword)) {}
 
     std::filesystem::path destinationFolder;
     // Wraps loose top-level items in a folder named after the archive.
     bool smartSubfolder;
     ExtractOverwriteMode overwriteMode;
     std::optional<std::string> password;
-    // Reveals the result in the file manager when extraction ends.
-    bool openInFinderWhenDone;
+
+    friend bool operator==(const ExtractArchiveOptions&, const ExtractArchiveOptions&) = default;
 };
 
 }  // namespace kelvane

@@ -1,5 +1,7 @@
 // The desktop as tests see it: panels that wait for the test's answer, and a record of
-// every file opened, revealed or copied. The clock is real unless a test sets it.
+// every file opened, revealed or copied. Time is real, or, for a test that asks for it, a
+// clock of the test's own that moves only when the test says so, with the timers it drives:
+// the test decides when a pause has passed instead of sleeping through it.
 #pragma once
 
 #include <QElapsedTimer>
@@ -7,17 +9,22 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "state/DesktopServices.hpp"
+#include "state/InterfaceTimer.hpp"
 
 namespace kelvane::testing {
 
 class FakeDesktopServices final : public app::DesktopServices {
 public:
+    enum class Time { real, manual };
+
     struct OpenPanel {
         OpenPanelRequest request;
         std::function<void(QList<QUrl>)> done;
@@ -27,7 +34,7 @@ public:
         std::function<void(std::optional<QUrl>)> done;
     };
 
-    FakeDesktopServices() { clock_.start(); }
+    explicit FakeDesktopServices(Time time = Time::real) : time_(time) { clock_.start(); }
 
     void chooseForOpening(const OpenPanelRequest& request,
                           std::function<void(QList<QUrl>)> done) override {
@@ -45,8 +52,33 @@ public:
     void showQuickLook(const QString& path) override { quickLookPath = path; }
     void closeQuickLook() override { quickLookPath.reset(); }
     [[nodiscard]] double nowSeconds() const override {
-        if (fixedNow) return *fixedNow;
+        if (time_ == Time::manual) return std::chrono::duration<double>(manualNow_).count();
         return static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+    }
+    [[nodiscard]] std::unique_ptr<app::InterfaceTimer> createTimer(
+        std::function<void()> onTimeout) override {
+        if (time_ == Time::real) return DesktopServices::createTimer(std::move(onTimeout));
+        auto timer = std::make_unique<ManualTimer>(*this, std::move(onTimeout));
+        timers_.push_back(timer.get());
+        return timer;
+    }
+
+    // Moves the manual clock on, running every timer whose wait ends on the way, in order.
+    void advance(std::chrono::milliseconds step) {
+        const std::chrono::milliseconds until = manualNow_ + step;
+        for (;;) {
+            ManualTimer* next = nullptr;
+            for (ManualTimer* timer : timers_) {
+                if (timer->due && *timer->due <= until && (!next || *timer->due < *next->due)) {
+                    next = timer;
+                }
+            }
+            if (next == nullptr) break;
+            manualNow_ = *next->due;
+            next->due.reset();
+            next->onTimeout();
+        }
+        manualNow_ = until;
     }
 
     std::vector<OpenPanel> openPanels;
@@ -56,10 +88,27 @@ public:
     QStringList openedFolders;
     QString clipboard;
     std::optional<QString> quickLookPath;
-    std::optional<double> fixedNow;
 
 private:
+    class ManualTimer final : public app::InterfaceTimer {
+    public:
+        ManualTimer(FakeDesktopServices& owner, std::function<void()> callback)
+            : owner_(owner), onTimeout(std::move(callback)) {}
+        ~ManualTimer() override { std::erase(owner_.timers_, this); }
+        void start(std::chrono::milliseconds wait) override { due = owner_.manualNow_ + wait; }
+        void stop() override { due.reset(); }
+        [[nodiscard]] bool isActive() const override { return due.has_value(); }
+
+        FakeDesktopServices& owner_;
+        std::function<void()> onTimeout;
+        std::optional<std::chrono::milliseconds> due;
+    };
+
+    Time time_;
     QElapsedTimer clock_;
+    // Starts well away from zero, like a real clock.
+    std::chrono::milliseconds manualNow_{1'000'000};
+    std::vector<ManualTimer*> timers_;
 };
 
 }  // namespace kelvane::testing

@@ -21,8 +21,9 @@ protected:
 };
 
 TEST_F(BrowsingTest, NavigationExpandsTheWayClearsTheSelectionAndKeepsTheSearch) {
-    const auto archive = makeArchive(folder_.path() / "tree.zip",
-                                     {{"a/b/c/leaf.txt", "leaf"}, {"a/top.txt", "t"}, {"z.txt", "z"}});
+    const auto archive =
+        makeArchive(folder_.path() / "tree.zip",
+                    {{"a/b/c/leaf.txt", "leaf"}, {"a/top.txt", "t"}, {"z.txt", "z"}});
     openAndWait(archive);
     model_->updateSearchQuery(QStringLiteral("  "));
     EXPECT_FALSE(model_->isSearchOrFilterActive());
@@ -71,7 +72,12 @@ TEST_F(BrowsingTest, ThreeQuickKeystrokesGiveExactlyOneBackgroundQuery) {
     model_->updateSearchQuery(QStringLiteral("fi"));
     model_->updateSearchQuery(QStringLiteral("fil"));
     EXPECT_TRUE(model_->isFilteringAsync());
+    // Each key restarts the pause: short of it after the last key, nothing has been asked.
+    desktop_.advance(std::chrono::milliseconds(ArchiveViewModel::kSearchPauseMs - 1));
+    drainBackgroundWork();
     EXPECT_EQ(delivered.count(), 0);
+    EXPECT_TRUE(model_->isFilteringAsync());
+    desktop_.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(waitFor([&] { return !model_->isFilteringAsync(); }));
     EXPECT_EQ(delivered.count(), 1);
     EXPECT_EQ(filtering.count(), 2);  // on at the first key, off at the result
@@ -86,8 +92,10 @@ TEST_F(BrowsingTest, ClearingTheSearchCancelsTheRunningQueryAndShowsTheFolderAtO
     model_->updateSearchQuery(QString());
     EXPECT_FALSE(model_->isFilteringAsync());
     EXPECT_EQ(displayedIDs(), (std::vector<std::string>{"logs", "pictures"}));
-    // Nothing stale lands later.
-    QTest::qWait(ArchiveViewModel::kSearchPauseMs * 4);
+    // Nothing stale lands later: not when the pause would have ended, not when every
+    // background query has ended.
+    desktop_.advance(std::chrono::milliseconds(ArchiveViewModel::kSearchPauseMs * 4));
+    drainBackgroundWork();
     EXPECT_EQ(delivered.count(), 1);
     EXPECT_EQ(displayedIDs(), (std::vector<std::string>{"logs", "pictures"}));
 }
@@ -109,10 +117,10 @@ TEST_F(BrowsingTest, AFilterOverManyEntriesRunsInTheBackgroundWithoutThePause) {
 }
 
 TEST_F(BrowsingTest, SelectionTotalsCountFoldersRecursivelyAndSelectAllCoversTheView) {
-    const auto archive = makeArchive(folder_.path() / "sizes.zip",
-                                     {{"dir/a.bin", std::string(1000, 'a')},
-                                      {"dir/sub/b.bin", std::string(250, 'b')},
-                                      {"c.bin", std::string(7, 'c')}});
+    const auto archive =
+        makeArchive(folder_.path() / "sizes.zip", {{"dir/a.bin", std::string(1000, 'a')},
+                                                   {"dir/sub/b.bin", std::string(250, 'b')},
+                                                   {"c.bin", std::string(7, 'c')}});
     openAndWait(archive);
     model_->setSelectionIDs({"dir"});
     EXPECT_EQ(model_->selectedTotalBytes(), 1250);

@@ -12,11 +12,10 @@ using app::ArchiveViewModel;
 class OpeningAndTabsTest : public StateTest {
 protected:
     std::filesystem::path nested() {
-        return makeArchive(folder_.path() / "nested.zip",
-                           {{"docs/readme.txt", "hello"},
-                            {"docs/guide/intro.md", "# intro"},
-                            {"src/main.cpp", "int main() {}"},
-                            {"zz-top.txt", "top"}});
+        return makeArchive(folder_.path() / "nested.zip", {{"docs/readme.txt", "hello"},
+                                                           {"docs/guide/intro.md", "# intro"},
+                                                           {"src/main.cpp", "int main() {}"},
+                                                           {"zz-top.txt", "top"}});
     }
 };
 
@@ -42,10 +41,8 @@ TEST_F(OpeningAndTabsTest, OpeningInstallsATabSelectsTheFirstFileAndPreviewsIt) 
         << model_->previewErrorText().value_or(QStringLiteral("(no error)")).toStdString();
     EXPECT_EQ(*model_->previewText(), QStringLiteral("top"));
     EXPECT_EQ(model_->selectedTotalBytes(), 3);
-    EXPECT_EQ(model_->extractDestination(),
-              QString::fromStdString(folder_.path().string()));
-    EXPECT_EQ(model_->recentArchiveURLs(),
-              QStringList{QString::fromStdString(archive.string())});
+    EXPECT_EQ(model_->extractDestination(), QString::fromStdString(folder_.path().string()));
+    EXPECT_EQ(model_->recentArchiveURLs(), QStringList{QString::fromStdString(archive.string())});
     EXPECT_FALSE(model_->isBusy());
 }
 
@@ -70,7 +67,8 @@ TEST_F(OpeningAndTabsTest, ReopeningAnOpenArchiveSwitchesWithoutReadingIt) {
     ASSERT_EQ(model_->tabs().size(), 2U);
     const QUuid firstID = model_->tabs()[0].id;
     QSignalSpy busy(model_.get(), &ArchiveViewModel::isBusyChanged);
-    model_->openArchive(QString::fromStdString((folder_.path() / "sub" / ".." / "nested.zip").string()));
+    model_->openArchive(
+        QString::fromStdString((folder_.path() / "sub" / ".." / "nested.zip").string()));
     EXPECT_EQ(model_->activeTabID(), firstID);
     EXPECT_EQ(busy.count(), 0);
     EXPECT_EQ(model_->tabs().size(), 2U);
@@ -92,9 +90,8 @@ TEST_F(OpeningAndTabsTest, ReloadingReadsTheArchiveAgainWithoutAPassword) {
     makeArchive(archive, {{"b.txt", "b"}, {"docs/one.txt", "1"}, {"docs/two.txt", "2"}});
     model_->reloadArchive();
     EXPECT_TRUE(model_->isBusy());
-    ASSERT_TRUE(waitFor([&] {
-        return !model_->isBusy() && model_->listing()->tree()->entry("b.txt") != nullptr;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return !model_->isBusy() && model_->listing()->tree()->entry("b.txt") != nullptr; }));
     EXPECT_EQ(model_->activeTabID(), tab);
     EXPECT_EQ(model_->tabs().size(), 1U);
     // The sidebar shows the new reading, not the nodes of the old one.
@@ -262,8 +259,8 @@ TEST_F(OpeningAndTabsTest, TwoOpeningsAtOnceKeepTheBusyDisplayUntilBothEndAndCan
     model_->openArchive(QString::fromStdString(d.string()));
     model_->cancelActiveOperation();
     ASSERT_TRUE(waitFor([&] { return !model_->isBusy(); }));
-    // Let any late delivery land before judging.
-    QTest::qWait(200);
+    // Every listing has ended and whatever it handed back has been delivered.
+    drainBackgroundWork();
     EXPECT_EQ(model_->tabs().size(), 2U);
     EXPECT_FALSE(model_->toastMessage() && model_->toastIsError());
 }
@@ -271,8 +268,8 @@ TEST_F(OpeningAndTabsTest, TwoOpeningsAtOnceKeepTheBusyDisplayUntilBothEndAndCan
 TEST_F(OpeningAndTabsTest, RecentsKeepTenMostRecentFirstAndHideVanishedFiles) {
     std::vector<std::filesystem::path> archives;
     for (int i = 0; i < 12; ++i) {
-        archives.push_back(makeArchive(folder_.path() / ("r" + std::to_string(i) + ".zip"),
-                                       {{"f.txt", "x"}}));
+        archives.push_back(
+            makeArchive(folder_.path() / ("r" + std::to_string(i) + ".zip"), {{"f.txt", "x"}}));
         model_->rememberRecent(QString::fromStdString(archives.back().string()));
     }
     ASSERT_EQ(model_->recentArchiveURLs().size(), ArchiveViewModel::kMaxRecentArchives);
@@ -284,10 +281,12 @@ TEST_F(OpeningAndTabsTest, RecentsKeepTenMostRecentFirstAndHideVanishedFiles) {
     const std::filesystem::path moved = folder_.path() / "moved.zip";
     std::filesystem::rename(archives[11], moved);
     model_->loadRecents();
-    EXPECT_FALSE(model_->recentArchiveURLs().contains(QString::fromStdString(archives[11].string())));
+    EXPECT_FALSE(
+        model_->recentArchiveURLs().contains(QString::fromStdString(archives[11].string())));
     std::filesystem::rename(moved, archives[11]);
     model_->loadRecents();
-    EXPECT_TRUE(model_->recentArchiveURLs().contains(QString::fromStdString(archives[11].string())));
+    EXPECT_TRUE(
+        model_->recentArchiveURLs().contains(QString::fromStdString(archives[11].string())));
 }
 
 TEST_F(OpeningAndTabsTest, CleanupRemovesTheWholeCacheRoot) {

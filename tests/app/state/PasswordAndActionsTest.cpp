@@ -19,7 +19,9 @@ protected:
                            {"-pletmein", "-mhe=on"});
     }
 
-    void waitIdle() { ASSERT_TRUE(waitFor([&] { return !model_->isBusy(); })); }
+    void waitIdle() {
+        ASSERT_TRUE(waitFor([&] { return !model_->isBusy(); }));
+    }
 };
 
 TEST_F(PasswordAndActionsTest, AnEncryptedListingAsksSubmitsAndTheTabKeepsThePassword) {
@@ -42,7 +44,8 @@ TEST_F(PasswordAndActionsTest, AnEncryptedListingAsksSubmitsAndTheTabKeepsThePas
     EXPECT_FALSE(model_->showPasswordSheet());
     ASSERT_TRUE(waitFor([&] { return model_->showPasswordSheet(); }));
     ASSERT_TRUE(model_->passwordSheetError());
-    EXPECT_EQ(*model_->passwordSheetError(), QStringLiteral("Incorrect password. Please try again."));
+    EXPECT_EQ(*model_->passwordSheetError(),
+              QStringLiteral("Incorrect password. Please try again."));
     EXPECT_TRUE(model_->passwordSheetInput().isEmpty());
     EXPECT_TRUE(model_->tabs().empty());
 
@@ -74,9 +77,9 @@ TEST_F(PasswordAndActionsTest, CancellingThePasswordSheetLeavesNothingPending) {
 }
 
 TEST_F(PasswordAndActionsTest, ExtractingTheSelectionWithATypedPasswordStoresItForTheTab) {
-    const auto archive = makeArchive(folder_.path() / "data.zip",
-                                     {{"keep/one.txt", "one"}, {"keep/two.txt", "two"}},
-                                     {"-pzipsecret"});
+    const auto archive =
+        makeArchive(folder_.path() / "data.zip", {{"keep/one.txt", "one"}, {"keep/two.txt", "two"}},
+                    {"-pzipsecret"});
     openAndWait(archive);
     EXPECT_FALSE(model_->sessionPassword());
     model_->navigateToFolder(QStringLiteral("keep"));
@@ -112,29 +115,35 @@ TEST_F(PasswordAndActionsTest, ExtractingTheSelectionWithATypedPasswordStoresItF
 }
 
 TEST_F(PasswordAndActionsTest, QuickExtractWrapsTheWholeArchiveAndNotASelection) {
-    const auto archive = makeArchive(folder_.path() / "bundle.zip",
-                                     {{"a.txt", "a"}, {"b.txt", "b"}});
+    const auto archive =
+        makeArchive(folder_.path() / "bundle.zip", {{"a.txt", "a"}, {"b.txt", "b"}});
     openAndWait(archive);
+    // Files already there are kept; quick extraction follows that choice of the sheet.
+    writeFile(folder_.path() / "b.txt", "mine");
     model_->setExtractOverwriteMode(ExtractOverwriteMode::skipExisting);
     model_->setExtractOpenInFinder(false);
+    model_->setExtractSmartSubfolder(false);
     model_->quickExtractHere(false);
-    EXPECT_TRUE(model_->extractSmartSubfolder());
     EXPECT_EQ(model_->busyTitle(), QStringLiteral("Extracting archive…"));
     waitIdle();
     EXPECT_EQ(readWholeFile(folder_.path() / "bundle" / "a.txt"), "a");
-    EXPECT_EQ(model_->extractOverwriteMode(), ExtractOverwriteMode::skipExisting);
     EXPECT_TRUE(desktop_.openedFolders.isEmpty());
 
-    model_->setSelectionIDs({"b.txt"});
+    model_->setSelectionIDs({"a.txt", "b.txt"});
     model_->quickExtractHere(true);
-    EXPECT_FALSE(model_->extractSmartSubfolder());
+    EXPECT_EQ(model_->busyTitle(), QStringLiteral("Extracting selected items…"));
     waitIdle();
-    EXPECT_EQ(readWholeFile(folder_.path() / "b.txt"), "b");
+    EXPECT_EQ(readWholeFile(folder_.path() / "a.txt"), "a");
+    EXPECT_EQ(readWholeFile(folder_.path() / "b.txt"), "mine");
+    // The sheet's own choices are as the user left them.
+    EXPECT_FALSE(model_->extractSmartSubfolder());
+    EXPECT_EQ(model_->extractOverwriteMode(), ExtractOverwriteMode::skipExisting);
+    EXPECT_FALSE(model_->extractOpenInFinder());
 }
 
 TEST_F(PasswordAndActionsTest, ACancelledExtractionSaysOperationCancelled) {
-    const auto archive = makeArchive(folder_.path() / "big.zip",
-                                     {{"big.bin", std::string(4 * 1024 * 1024, 'z')}});
+    const auto archive =
+        makeArchive(folder_.path() / "big.zip", {{"big.bin", std::string(4 * 1024 * 1024, 'z')}});
     openAndWait(archive);
     model_->quickExtractHere(false);
     ASSERT_TRUE(model_->isBusy());
@@ -163,16 +172,17 @@ TEST_F(PasswordAndActionsTest, TestingReportsItsSummaryAndACancelledTestSaysNoth
 }
 
 TEST_F(PasswordAndActionsTest, AddingAndDeletingReloadTheTabInPlace) {
-    const auto archive = makeArchive(folder_.path() / "edit.zip",
-                                     {{"old.txt", "old"}, {"gone.txt", "bye"}});
+    const auto archive =
+        makeArchive(folder_.path() / "edit.zip", {{"old.txt", "old"}, {"gone.txt", "bye"}});
     openAndWait(archive);
     const QUuid tabID = *model_->activeTabID();
     const std::filesystem::path extra = folder_.path() / "new1.txt";
     writeFile(extra, "new");
     writeFile(folder_.path() / "new2.txt", "new2");
 
-    model_->addFilesToCurrentArchive({QString::fromStdString(extra.string()),
-                                      QString::fromStdString((folder_.path() / "new2.txt").string())});
+    model_->addFilesToCurrentArchive(
+        {QString::fromStdString(extra.string()),
+         QString::fromStdString((folder_.path() / "new2.txt").string())});
     EXPECT_EQ(model_->busyTitle(), QStringLiteral("Adding files to archive…"));
     EXPECT_EQ(model_->busyDetail(), QStringLiteral("2 items"));
     ASSERT_TRUE(waitFor([&] {
@@ -183,7 +193,7 @@ TEST_F(PasswordAndActionsTest, AddingAndDeletingReloadTheTabInPlace) {
 
     model_->setSelectionIDs({"gone.txt"});
     model_->deleteSelectedEntriesFromArchive();
-    EXPECT_EQ(model_->busyDetail(), QStringLiteral("1 items"));
+    EXPECT_EQ(model_->busyDetail(), QStringLiteral("1 item"));
     ASSERT_TRUE(waitFor([&] {
         return !model_->isBusy() && model_->listing()->tree()->entry("gone.txt") == nullptr;
     }));
@@ -197,12 +207,46 @@ TEST_F(PasswordAndActionsTest, AddingAndDeletingReloadTheTabInPlace) {
     EXPECT_EQ(busy.count(), 0);
 }
 
+// Deleting from a solid encrypted 7z repacks its block, which needs the password: the sheet
+// asks for it and the same entries are deleted with it.
+TEST_F(PasswordAndActionsTest, DeletingAsksForThePasswordTheArchiveNeeds) {
+    const auto archive =
+        makeArchive(folder_.path() / "solid.7z",
+                    {{"a.txt", "aaa"}, {"b.txt", "bbb"}, {"c.txt", "ccc"}}, {"-pkey", "-ms=on"});
+    openAndWait(archive);
+    ASSERT_TRUE(model_->listing()->info().isModifiable);
+    const QUuid tab = *model_->activeTabID();
+    model_->setSelectionIDs({"a.txt"});
+    model_->deleteSelectedEntriesFromArchive();
+    ASSERT_TRUE(waitFor([&] { return model_->showPasswordSheet(); }))
+        << model_->toastMessage().value_or(QString()).toStdString();
+    EXPECT_FALSE(model_->isBusy());
+    EXPECT_EQ(model_->pendingPasswordAction()->kind, PendingPasswordAction::Kind::deleteEntries);
+
+    // The selection moves on meanwhile; what was asked for is what goes.
+    model_->setSelectionIDs({"c.txt"});
+    model_->setPasswordSheetInput(QStringLiteral("key"));
+    model_->submitPasswordSheet();
+    ASSERT_TRUE(waitFor([&] {
+        return !model_->isBusy() && model_->listing()->tree()->entry("a.txt") == nullptr;
+    })) << model_->toastMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(*model_->activeTabID(), tab);
+    EXPECT_NE(model_->listing()->tree()->entry("c.txt"), nullptr);
+    EXPECT_EQ(model_->sessionPassword(), std::optional<std::string>("key"));
+    const ProcessResult listed =
+        ProcessRunner::run("/usr/bin/7zz", {"l", "-pkey", archive.string()});
+    ASSERT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.stdoutBytes.find("a.txt"), std::string::npos);
+    EXPECT_NE(listed.stdoutBytes.find("b.txt"), std::string::npos);
+}
+
 TEST_F(PasswordAndActionsTest, ReadOnlyArchivesRefuseAddingBeforeAnyPanel) {
     // A gzip'd tar is read-only.
     const std::filesystem::path source = folder_.path() / "src";
     writeFile(source / "a.txt", "a");
     const std::filesystem::path archive = folder_.path() / "ro.tar.gz";
-    ASSERT_EQ(ProcessRunner::run("/usr/bin/bsdtar", {"-czf", archive.string(), "-C", source.string(), "a.txt"})
+    ASSERT_EQ(ProcessRunner::run("/usr/bin/bsdtar",
+                                 {"-czf", archive.string(), "-C", source.string(), "a.txt"})
                   .exitCode,
               0);
     openAndWait(archive);
@@ -247,7 +291,8 @@ TEST_F(PasswordAndActionsTest, CreatingProposesANameAndOpensTheResultWithItsPass
     const std::filesystem::path destination = folder_.path() / "made.7z";
     desktop_.savePanels[0].done(QUrl::fromLocalFile(QString::fromStdString(destination.string())));
     EXPECT_FALSE(model_->showCreateSheet());
-    ASSERT_TRUE(waitFor([&] { return model_->listing() && model_->listing()->info().url == destination; }));
+    ASSERT_TRUE(
+        waitFor([&] { return model_->listing() && model_->listing()->info().url == destination; }));
     waitIdle();
     EXPECT_TRUE(model_->createSourceURLs().isEmpty());
     EXPECT_EQ(model_->sessionPassword(), std::optional<std::string>("made"));
@@ -283,7 +328,8 @@ TEST_F(PasswordAndActionsTest, DroppedFilesAreRoutedByWhatTheyAre) {
     const auto first = makeArchive(folder_.path() / "one.zip", {{"a.txt", "a"}});
     const auto second = makeArchive(folder_.path() / "two.zip", {{"b.txt", "b"}});
     writeFile(folder_.path() / "plain.txt", "plain");
-    const QUrl plain = QUrl::fromLocalFile(QString::fromStdString((folder_.path() / "plain.txt").string()));
+    const QUrl plain =
+        QUrl::fromLocalFile(QString::fromStdString((folder_.path() / "plain.txt").string()));
     const QUrl one = QUrl::fromLocalFile(QString::fromStdString(first.string()));
 
     // Nothing shown: an archive with a plain file goes to the create sheet, options kept.

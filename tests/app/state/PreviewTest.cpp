@@ -1,6 +1,6 @@
 // Previews, opening entries, quick look and checksums; the text cut; busy speed; notices.
-#include <QImage>
 #include <QBuffer>
+#include <QImage>
 
 #include "StateTestSupport.hpp"
 #include "state/BusySpeedText.hpp"
@@ -55,8 +55,7 @@ TEST_F(PreviewTest, ImagesTextsAndPdfsLoadWhileLargeAndOtherEntriesWait) {
     ASSERT_TRUE(waitFor([&] { return model_->previewText().has_value(); }));
     const QString note = QString::fromUtf8(app::TextPreviewDecoder::kTruncationNote);
     EXPECT_TRUE(model_->previewText()->endsWith(note));
-    EXPECT_EQ(model_->previewText()->size(),
-              ArchiveViewModel::kTextPreviewByteLimit + note.size());
+    EXPECT_EQ(model_->previewText()->size(), ArchiveViewModel::kTextPreviewByteLimit + note.size());
 
     // Two entries selected: no preview.
     model_->setSelectionIDs({"a-image.png", "b-doc.pdf"});
@@ -64,18 +63,31 @@ TEST_F(PreviewTest, ImagesTextsAndPdfsLoadWhileLargeAndOtherEntriesWait) {
 }
 
 TEST_F(PreviewTest, AStaleResultNeverLandsAfterTheSelectionMoves) {
-    const auto archive = makeArchive(folder_.path() / "two.zip",
-                                     {{"first.txt", std::string(3 * 1024 * 1024, '1')},
-                                      {"second.txt", "second"}});
+    const auto archive =
+        makeArchive(folder_.path() / "two.zip",
+                    {{"first.txt", std::string(3 * 1024 * 1024, '1')}, {"second.txt", "second"}});
     openAndWait(archive);
+
+    // The extraction ends while the entry is still selected; its result waits to be
+    // delivered while the selection moves to two entries, which have no preview.
     model_->setSelectionIDs({"first.txt"});
     ASSERT_TRUE(model_->isLoadingPreview());
+    app::BackgroundTask::pool().waitForDone();
+    model_->setSelectionIDs({"first.txt", "second.txt"});
+    drainBackgroundWork();
+    EXPECT_FALSE(model_->previewText().has_value());
+    EXPECT_FALSE(model_->previewedEntryID().has_value());
+    EXPECT_FALSE(model_->previewLocalFileURL().has_value());
+    EXPECT_FALSE(model_->isLoadingPreview());
+
+    // Moving on while an extraction runs: only the entry selected last is shown.
+    model_->setSelectionIDs({"first.txt"});
     model_->setSelectionIDs({"second.txt"});
-    ASSERT_TRUE(waitFor([&] { return model_->previewText().has_value(); }));
-    EXPECT_EQ(*model_->previewText(), QStringLiteral("second"));
-    QTest::qWait(300);
+    drainBackgroundWork();
+    ASSERT_TRUE(model_->previewText().has_value());
     EXPECT_EQ(*model_->previewText(), QStringLiteral("second"));
     EXPECT_EQ(model_->previewedEntryID(), std::optional<QString>(QStringLiteral("second.txt")));
+    EXPECT_FALSE(model_->isLoadingPreview());
 }
 
 TEST_F(PreviewTest, OpeningQuickLookAndChecksumsReuseTheExtractedCopy) {
@@ -107,8 +119,8 @@ TEST_F(PreviewTest, OpeningQuickLookAndChecksumsReuseTheExtractedCopy) {
 }
 
 TEST_F(PreviewTest, OpeningAnEntryNotYetExtractedShowsTheBusyStateThenOpensIt) {
-    const auto archive = makeArchive(folder_.path() / "open.zip",
-                                     {{"a.bin", "binary"}, {"b.txt", "text"}});
+    const auto archive =
+        makeArchive(folder_.path() / "open.zip", {{"a.bin", "binary"}, {"b.txt", "text"}});
     openAndWait(archive);
     const ArchiveEntry* binary = model_->listing()->tree()->entry("a.bin");
     ASSERT_NE(binary, nullptr);
@@ -193,11 +205,11 @@ TEST(BusySpeedTextTest, ShowsASpeedOnlyOnceItMeansSomething) {
         std::optional<QString> expected;
     };
     const std::vector<Case> cases{
-        {1.0, 600'000, 10.0, std::nullopt},              // never for small totals
-        {0.005, 100'000'000, 2.0, std::nullopt},         // not before 1 %
+        {1.0, 600'000, 10.0, std::nullopt},       // never for small totals
+        {0.005, 100'000'000, 2.0, std::nullopt},  // not before 1 %
         {0.5, 100'000'000, 5.0, QStringLiteral("9.5 MB/s")},
         {0.5, 104'857'600, 5.0, QStringLiteral("10.0 MB/s")},
-        {0.5, 104'857'600, 0.25, std::nullopt},          // not in the first quarter second
+        {0.5, 104'857'600, 0.25, std::nullopt},  // not in the first quarter second
     };
     for (const Case& c : cases) {
         EXPECT_EQ(app::BusySpeedText::format(c.fraction, c.total, c.elapsed), c.expected)
@@ -206,17 +218,23 @@ TEST(BusySpeedTextTest, ShowsASpeedOnlyOnceItMeansSomething) {
 }
 
 TEST_F(PreviewTest, ANewerNoticeReplacesTheOlderAndKeepsItsOwnTime) {
+    using std::chrono::milliseconds;
     model_->showToast(QStringLiteral("first"), true);
-    QTest::qWait(1000);
+    desktop_.advance(milliseconds(1000));
     model_->showToast(QStringLiteral("second"), false);
     EXPECT_EQ(model_->toastMessage(), std::optional<QString>(QStringLiteral("second")));
     EXPECT_FALSE(model_->toastIsError());
-    // The first notice's time runs out here; the second stays.
-    QTest::qWait(2600);
+    // The first notice's time runs out here; the second stays until its own is up.
+    desktop_.advance(milliseconds(2600));
     EXPECT_EQ(model_->toastMessage(), std::optional<QString>(QStringLiteral("second")));
-    ASSERT_TRUE(waitFor([&] { return !model_->toastMessage().has_value(); }, 3000));
+    desktop_.advance(milliseconds(599));
+    EXPECT_EQ(model_->toastMessage(), std::optional<QString>(QStringLiteral("second")));
+    desktop_.advance(milliseconds(1));
+    EXPECT_FALSE(model_->toastMessage().has_value());
+    // The flag of the last notice stays after it has gone.
     model_->showToast(QStringLiteral("error"), true);
-    ASSERT_TRUE(waitFor([&] { return !model_->toastMessage().has_value(); }, 5000));
+    desktop_.advance(milliseconds(ArchiveViewModel::kNoticeDurationMs));
+    EXPECT_FALSE(model_->toastMessage().has_value());
     EXPECT_TRUE(model_->toastIsError());
 }
 

@@ -2,6 +2,7 @@
 // without echo, sorting by header click, the context menu and relative-path rows.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -11,8 +12,10 @@
 
 #include "RecordingDesktopServices.hpp"
 #include "WindowTestSupport.hpp"
+#include "support/TemporaryFolder.hpp"
 #include "window/EntryTableModel.hpp"
 #include "window/EntryTableView.hpp"
+#include "window/FolderTreeView.hpp"
 
 namespace kelvane::testing {
 namespace {
@@ -96,9 +99,9 @@ TEST_F(EntryTableTest, MillionRowsScrollAndKeepSelectionInStepWithoutEcho) {
 }
 
 TEST_F(EntryTableTest, HeaderClickReachesTheStateObjectOncePerClick) {
-    show(syntheticListing("/nowhere/sizes.zip",
-                          {fileEntry("b.txt", 300, 100), fileEntry("a.txt", 100, 90),
-                           fileEntry("c.txt", 200, 50)}));
+    show(syntheticListing(
+        "/nowhere/sizes.zip",
+        {fileEntry("b.txt", 300, 100), fileEntry("a.txt", 100, 90), fileEntry("c.txt", 200, 50)}));
     QSignalSpy rebuilds(&viewModel, &ArchiveViewModel::displayedEntriesChanged);
     QHeaderView* header = table.horizontalHeader();
 
@@ -164,17 +167,18 @@ TEST_F(EntryTableTest, ContextMenuSelectsAnUnselectedRowAndNothingOpensBelowTheR
 
     const QPoint below(20, table.viewport()->height() - 3);
     ASSERT_EQ(table.rowAt(below.y()), -1);
-    QContextMenuEvent offRows(QContextMenuEvent::Mouse, below, table.viewport()->mapToGlobal(below));
+    QContextMenuEvent offRows(QContextMenuEvent::Mouse, below,
+                              table.viewport()->mapToGlobal(below));
     QApplication::sendEvent(table.viewport(), &offRows);
     EXPECT_EQ(table.lastContextMenu(), nullptr);
     EXPECT_EQ(viewModel.selectedEntryIDs().size(), 1U);
 }
 
 TEST_F(EntryTableTest, SearchRowsAre36HighWithTheParentPathAndComeBackTo26) {
-    show(syntheticListing("/nowhere/search.zip",
-                          {folderEntry("src"), folderEntry("src/deep"),
-                           fileEntry("src/deep/alpha.cpp", 10, 5), fileEntry("alpha.txt", 10, 5),
-                           fileEntry("beta.txt", 10, 5)}));
+    show(syntheticListing(
+        "/nowhere/search.zip",
+        {folderEntry("src"), folderEntry("src/deep"), fileEntry("src/deep/alpha.cpp", 10, 5),
+         fileEntry("alpha.txt", 10, 5), fileEntry("beta.txt", 10, 5)}));
     EXPECT_EQ(table.verticalHeader()->defaultSectionSize(), 26);
     viewModel.updateSearchQuery(QStringLiteral("alpha"));
     ASSERT_TRUE(waitUntil([&] { return !viewModel.isFilteringAsync(); }));
@@ -196,6 +200,94 @@ TEST_F(EntryTableTest, SearchRowsAre36HighWithTheParentPathAndComeBackTo26) {
     }
 }
 
+// The file selected when an archive opens or is read again is where a Shift selection starts,
+// with the mouse and with the keyboard; it is not row 0.
+TEST_F(EntryTableTest, ShiftSelectionStartsFromTheFileSelectedOnOpening) {
+    TemporaryFolder folder;
+    const std::filesystem::path archive = makeZip(
+        folder.path(), "rows.zip",
+        {{"docs/readme.txt", "r"}, {"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"d.txt", "d"}});
+    ASSERT_FALSE(archive.empty());
+    table.resize(700, 400);
+    table.show();
+    ASSERT_TRUE(openAndWait(viewModel, archive));
+    // Rows: docs, a.txt, b.txt, c.txt, d.txt; the first file is selected.
+    ASSERT_EQ(table.selectedRowRanges(), (EntryTableView::RowRanges{{1, 1}}));
+
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      table.visualRect(table.model()->index(3, 0)).center());
+    EXPECT_EQ(table.selectedRowRanges(), (EntryTableView::RowRanges{{1, 3}}));
+    EXPECT_EQ(viewModel.selectedEntryIDs().size(), 3U);
+    EXPECT_FALSE(viewModel.selectedEntryIDs().contains("docs"));
+
+    viewModel.reloadArchive();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel.isBusy(); }));
+    ASSERT_EQ(table.selectedRowRanges(), (EntryTableView::RowRanges{{1, 1}}));
+    QTest::keyClick(&table, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(table.selectedRowRanges(), (EntryTableView::RowRanges{{1, 2}}));
+    EXPECT_EQ(viewModel.selectedEntryIDs().size(), 2U);
+}
+
+// Both item models of the window keep Qt's rules for models while the state object changes
+// what they show: folders, searches in the background, orders, tabs coming and going.
+QStringList* modelTesterFailures = nullptr;
+
+void recordModelTesterFailure(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (modelTesterFailures != nullptr && context.category != nullptr &&
+        QLatin1String(context.category) == QLatin1String("qt.modeltest")) {
+        modelTesterFailures->push_back(text);
+    }
+}
+
+TEST_F(EntryTableTest, BothItemModelsKeepQtsRulesThroughBrowsingAndTabs) {
+    QStringList failures;
+    modelTesterFailures = &failures;
+    const QtMessageHandler previous = qInstallMessageHandler(recordModelTesterFailure);
+    {
+        app::FolderTreeView tree(viewModel);
+        using Mode = QAbstractItemModelTester::FailureReportingMode;
+        // Watch every change from the start, and check everything the models hold at each
+        // step (a tester checks its model's contents when it is made).
+        QAbstractItemModelTester tableWatcher(table.model(), Mode::Warning);
+        QAbstractItemModelTester treeWatcher(tree.model(), Mode::Warning);
+        const auto checkBoth = [&] {
+            QAbstractItemModelTester tableNow(table.model(), Mode::Warning);
+            QAbstractItemModelTester treeNow(tree.model(), Mode::Warning);
+        };
+        TemporaryFolder folder;
+        const std::filesystem::path first =
+            makeZip(folder.path(), "first.zip",
+                    {{"docs/a.txt", "a"}, {"docs/deep/b.txt", "bb"}, {"top.txt", "t"}});
+        const std::filesystem::path second = makeZip(folder.path(), "second.zip", {{"x.txt", "x"}});
+        ASSERT_TRUE(openAndWait(viewModel, first));
+        checkBoth();
+        viewModel.navigateToFolder(QStringLiteral("docs/deep"));
+        checkBoth();
+        viewModel.toggleFolderExpanded(QStringLiteral("docs"));
+        checkBoth();
+        viewModel.toggleFolderExpanded(QStringLiteral("docs"));
+        viewModel.updateSearchQuery(QStringLiteral("txt"));
+        ASSERT_TRUE(waitUntil([&] { return !viewModel.isFilteringAsync(); }));
+        checkBoth();
+        viewModel.changeSort(ArchiveSortField::size, false);
+        viewModel.selectAllVisible();
+        checkBoth();
+        viewModel.updateSearchQuery(QString());
+        ASSERT_TRUE(openAndWait(viewModel, second));
+        checkBoth();
+        viewModel.switchToTab(viewModel.tabs()[0].id);
+        checkBoth();
+        viewModel.closeTab(viewModel.tabs()[0].id);
+        viewModel.closeTab(viewModel.tabs()[0].id);
+        checkBoth();
+        EXPECT_EQ(table.model()->rowCount(), 0);
+        EXPECT_EQ(tree.model()->rowCount(), 0);
+    }
+    qInstallMessageHandler(previous);
+    modelTesterFailures = nullptr;
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(EntryTableModelTest, RatioTextFollowsTheSavingRules) {
     struct Case {
         std::int64_t size;
@@ -205,10 +297,9 @@ TEST(EntryTableModelTest, RatioTextFollowsTheSavingRules) {
     };
     using Tone = EntryTableModel::RatioText::Tone;
     const Case cases[] = {
-        {100, 120, "—", Tone::tertiary},  // grew
-        {0, 0, "—", Tone::tertiary},      // empty
-        {1000, 750, "25%", Tone::green},
-        {1000, 996, "—", Tone::secondary},  // 0.4 % saved
+        {100, 120, "—", Tone::tertiary},                                         // grew
+        {0, 0, "—", Tone::tertiary},                                             // empty
+        {1000, 750, "25%", Tone::green},     {1000, 996, "—", Tone::secondary},  // 0.4 % saved
         {1000, 900, "10%", Tone::secondary},
     };
     for (const Case& c : cases) {
@@ -219,10 +310,10 @@ TEST(EntryTableModelTest, RatioTextFollowsTheSavingRules) {
 }
 
 TEST_F(EntryTableTest, FolderRowsShowRecursiveTotals) {
-    show(syntheticListing("/nowhere/totals.zip",
-                          {folderEntry("docs"), fileEntry("docs/a.txt", 1'500'000, 500'000),
-                           fileEntry("docs/sub/b.txt", 1'500'000, 500'000),
-                           fileEntry("top.txt", 10, 5)}));
+    show(syntheticListing(
+        "/nowhere/totals.zip",
+        {folderEntry("docs"), fileEntry("docs/a.txt", 1'500'000, 500'000),
+         fileEntry("docs/sub/b.txt", 1'500'000, 500'000), fileEntry("top.txt", 10, 5)}));
     ASSERT_GE(table.model()->rowCount(), 1);
     EXPECT_EQ(table.model()->index(0, EntryTableModel::name).data().toString(), "docs");
     EXPECT_EQ(table.model()->index(0, EntryTableModel::size).data().toString(), "3 MB");

@@ -225,8 +225,8 @@ TEST_F(DamagedArchiveTest, FailedPasswordRunsRemoveWhatTheyCreatedAndNothingElse
             fs::create_directories(into / "mine");
             std::ofstream(into / "mine" / "keep.txt") << "keep";
             std::ofstream(into / "passwords.txt") << "the user's own";
-            ExtractArchiveOptions options(into, false, ExtractOverwriteMode::skipExisting, password,
-                                          false);
+            ExtractArchiveOptions options(into, false, ExtractOverwriteMode::skipExisting,
+                                          password);
             const ArchiveEngineError error = engineErrorOf([&] {
                 (void)engine.extract(withExtractEngine(listing, tool), {}, options, nullptr, {});
             });
@@ -266,7 +266,7 @@ TEST_F(DamagedArchiveTest, ARunThatKeepsNothingTakesBackTheFoldersItMadeButNoneO
             (void)engine.extract(
                 listing, {},
                 ExtractArchiveOptions(parent, true, ExtractOverwriteMode::overwrite,
-                                      attempt.password, false),
+                                      attempt.password),
                 attempt.token, {});
         });
         EXPECT_EQ(madeHere.kind(), attempt.expected) << madeHere.payload();
@@ -278,7 +278,7 @@ TEST_F(DamagedArchiveTest, ARunThatKeepsNothingTakesBackTheFoldersItMadeButNoneO
             (void)engine.extract(
                 listing, {},
                 ExtractArchiveOptions(destination(attempt.name), true,
-                                      ExtractOverwriteMode::overwrite, attempt.password, false),
+                                      ExtractOverwriteMode::overwrite, attempt.password),
                 attempt.token, {});
         });
         EXPECT_EQ(existing.kind(), attempt.expected) << existing.payload();

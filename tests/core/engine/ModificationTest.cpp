@@ -243,6 +243,22 @@ TEST_F(ModificationTest, PasswordProtectedNamesNeedThePassword) {
     EXPECT_TRUE(listFilesLeft().empty());
 }
 
+// 7-Zip would wait on the console for the password of a solid encrypted block; without one
+// the deletion says so before any tool runs, and with it the entry goes.
+TEST_F(ModificationTest, DeletingFromASolidEncryptedBlockNeedsThePassword) {
+    const fs::path archive = pack("solid.7z", {"-psecret", "-ms=on"});
+    const ArchiveListing listing = listWithEngine(archive, std::nullopt);
+    ASSERT_TRUE(listing.info().isSolid);
+    ASSERT_TRUE(listing.info().hasEncryptedEntries);
+    EXPECT_EQ(engineErrorOf([&] { remove(listing, {"ab.txt"}, std::nullopt); })->kind(),
+              Case::passwordRequired);
+    EXPECT_EQ(fileIds(listWithEngine(archive, std::nullopt)), fileIds(listing));
+    remove(listing, {"ab.txt"}, "secret");
+    const Ids left = fileIds(listWithEngine(archive, std::nullopt));
+    EXPECT_EQ(std::count(left.begin(), left.end(), "ab.txt"), 0);
+    EXPECT_EQ(left.size(), fileIds(listing).size() - 1);
+}
+
 TEST_F(ModificationTest, UnwritableListFileStopsTheDeletionBeforeTheTool) {
     const fs::path archive = pack("kept.zip");
     const ArchiveListing listing = listWithEngine(archive);

@@ -1,7 +1,11 @@
 // Archive facts, folder nodes, byte-size text and the small enumerations.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "model/ArchiveEngineKind.hpp"
 #include "model/ArchiveFilterKind.hpp"
@@ -9,6 +13,7 @@
 #include "model/ArchiveInfo.hpp"
 #include "model/ArchiveSortField.hpp"
 #include "model/ByteSizeFormatter.hpp"
+#include "model/TarStreamFacts.hpp"
 
 namespace kelvane {
 namespace {
@@ -30,17 +35,38 @@ TEST(ArchiveInfoTest, OverallSavedPercentFallsBackToPhysicalSize) {
     EXPECT_DOUBLE_EQ(info.overallCompressionSavedPercent(), 0.0);
 }
 
+// Each case changes one field; every field must make the facts differ.
 TEST(ArchiveInfoTest, EqualityComparesEveryField) {
     ArchiveInfo a;
     a.url = "/tmp/a.zip";
     a.formatName = "zip";
-    ArchiveInfo b = a;
-    EXPECT_EQ(a, b);
-    b.loadDurationMs = 2;
-    EXPECT_NE(a, b);
-    b = a;
-    b.extractEngine = ArchiveEngineKind::unarchiver;
-    EXPECT_NE(a, b);
+    a.tarStreamFacts = std::make_shared<const TarStreamFacts>();
+    const std::vector<std::pair<const char*, std::function<void(ArchiveInfo&)>>> changes{
+        {"url", [](ArchiveInfo& i) { i.url = "/tmp/b.zip"; }},
+        {"formatName", [](ArchiveInfo& i) { i.formatName = "7z"; }},
+        {"listEngine", [](ArchiveInfo& i) { i.listEngine = ArchiveEngineKind::unarchiver; }},
+        {"extractEngine", [](ArchiveInfo& i) { i.extractEngine = ArchiveEngineKind::unarchiver; }},
+        {"physicalSize", [](ArchiveInfo& i) { i.physicalSize = 7; }},
+        {"totalUncompressedSize", [](ArchiveInfo& i) { i.totalUncompressedSize = 7; }},
+        {"totalCompressedSize", [](ArchiveInfo& i) { i.totalCompressedSize = 7; }},
+        {"fileCount", [](ArchiveInfo& i) { i.fileCount = 7; }},
+        {"folderCount", [](ArchiveInfo& i) { i.folderCount = 7; }},
+        {"isSolid", [](ArchiveInfo& i) { i.isSolid = true; }},
+        {"hasEncryptedEntries", [](ArchiveInfo& i) { i.hasEncryptedEntries = true; }},
+        {"isMultiVolume", [](ArchiveInfo& i) { i.isMultiVolume = true; }},
+        {"volumeCount", [](ArchiveInfo& i) { i.volumeCount = 3; }},
+        {"isModifiable", [](ArchiveInfo& i) { i.isModifiable = true; }},
+        {"loadDurationMs", [](ArchiveInfo& i) { i.loadDurationMs = 2; }},
+        // Another record, even with the same content: facts of another reading.
+        {"tarStreamFacts",
+         [](ArchiveInfo& i) { i.tarStreamFacts = std::make_shared<const TarStreamFacts>(); }},
+    };
+    ASSERT_EQ(a, ArchiveInfo(a));
+    for (const auto& [field, change] : changes) {
+        ArchiveInfo b = a;
+        change(b);
+        EXPECT_NE(a, b) << field;
+    }
 }
 
 TEST(ArchiveFolderNodeTest, EqualityAndHashCoverSubfolderList) {

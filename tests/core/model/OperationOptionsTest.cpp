@@ -23,8 +23,46 @@ TEST(OperationOptionsTest, ExtractOptionsDefaultsAfterDestination) {
     EXPECT_TRUE(options.smartSubfolder);
     EXPECT_EQ(options.overwriteMode, ExtractOverwriteMode::overwrite);
     EXPECT_FALSE(options.password.has_value());
-    EXPECT_TRUE(options.openInFinderWhenDone);
-    EXPECT_EQ(ExtractOverwriteMode::fromRawValue("skipExisting"), ExtractOverwriteMode::skipExisting);
+    EXPECT_EQ(ExtractOverwriteMode::fromRawValue("skipExisting"),
+              ExtractOverwriteMode::skipExisting);
+}
+
+// Each case changes one field; every field must make the options differ.
+TEST(OperationOptionsTest, EqualityComparesEveryField) {
+    const CreateArchiveOptions create;
+    const std::vector<std::pair<const char*, std::function<void(CreateArchiveOptions&)>>>
+        createChanges{
+            {"format", [](CreateArchiveOptions& o) { o.format = ArchiveCreateFormat::tar; }},
+            {"compressionLevel",
+             [](CreateArchiveOptions& o) { o.compressionLevel = CompressionLevel::ultra; }},
+            {"password", [](CreateArchiveOptions& o) { o.password = "p"; }},
+            {"encryptFileNames", [](CreateArchiveOptions& o) { o.encryptFileNames = true; }},
+            {"volumeSplit",
+             [](CreateArchiveOptions& o) { o.volumeSplit = VolumeSplitPreset::gb1; }},
+            {"excludeMacJunk", [](CreateArchiveOptions& o) { o.excludeMacJunk = false; }},
+        };
+    ASSERT_EQ(create, CreateArchiveOptions{});
+    for (const auto& [field, change] : createChanges) {
+        CreateArchiveOptions other = create;
+        change(other);
+        EXPECT_NE(create, other) << field;
+    }
+
+    const ExtractArchiveOptions extract("/tmp/out");
+    const std::vector<std::pair<const char*, std::function<void(ExtractArchiveOptions&)>>>
+        extractChanges{
+            {"destinationFolder", [](ExtractArchiveOptions& o) { o.destinationFolder = "/tmp/x"; }},
+            {"smartSubfolder", [](ExtractArchiveOptions& o) { o.smartSubfolder = false; }},
+            {"overwriteMode",
+             [](ExtractArchiveOptions& o) { o.overwriteMode = ExtractOverwriteMode::autoRename; }},
+            {"password", [](ExtractArchiveOptions& o) { o.password = ""; }},
+        };
+    ASSERT_EQ(extract, ExtractArchiveOptions("/tmp/out"));
+    for (const auto& [field, change] : extractChanges) {
+        ExtractArchiveOptions other = extract;
+        change(other);
+        EXPECT_NE(extract, other) << field;
+    }
 }
 
 TEST(OperationOptionsTest, CompressionLevelRawValuesAreLevelNumbers) {
@@ -34,7 +72,8 @@ TEST(OperationOptionsTest, CompressionLevelRawValuesAreLevelNumbers) {
         EXPECT_FALSE(CompressionLevel::fromRawValue(missing).has_value()) << missing;
     }
     std::vector<int> raw;
-    for (const CompressionLevel level : CompressionLevel::allCases()) raw.push_back(level.rawValue());
+    for (const CompressionLevel level : CompressionLevel::allCases())
+        raw.push_back(level.rawValue());
     EXPECT_EQ(raw, (std::vector<int>{0, 1, 5, 7, 9}));
 }
 

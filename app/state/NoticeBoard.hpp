@@ -1,0 +1,50 @@
+// The notice over the workspace: shown until its time is up or a newer one replaces it,
+// whose own time starts then. Its timer comes from the desktop seam, so tests move time on
+// themselves instead of waiting for it.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "state/Notice.hpp"
+
+namespace kelvane::app {
+
+class DesktopServices;
+class InterfaceTimer;
+
+class NoticeBoard final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds kDuration{3200};
+
+    // `desktop` must outlive the board.
+    explicit NoticeBoard(DesktopServices& desktop, QObject* parent = nullptr);
+    ~NoticeBoard() override;
+
+    // The text of the notice shown; none when no notice is shown.
+    [[nodiscard]] const std::optional<QString>& message() const { return message_; }
+    // Whether the last notice shown was an error; kept after it has gone.
+    [[nodiscard]] bool isError() const { return isError_; }
+
+    void show(const Notice& notice);
+    // Takes the notice away before its time (quitting).
+    void stop();
+
+signals:
+    void messageChanged();
+    void isErrorChanged();
+
+private:
+    void setMessage(const std::optional<QString>& message);
+
+    std::optional<QString> message_;
+    bool isError_ = false;
+    std::unique_ptr<InterfaceTimer> dismissal_;
+};
+
+}  // namespace kelvane::app
