@@ -38,15 +38,17 @@ public:
     ArchiveOpening() = delete;
 
     // The listing, or the exit status after the failure has been reported. A password
-    // problem names `passwordOption`, the option that gives the password.
-    // `nameEncoding`: the set names that are not UTF-8 are decoded from; none to detect it.
+    // problem names `passwordOption`, the option that gives the password; an archive found
+    // damaged or truncated is followed by `damageHint`, when given. `nameEncoding`: the set
+    // names that are not UTF-8 are decoded from; none to detect it.
     [[nodiscard]] static std::variant<OpenedArchive, ExitCode> open(
         const std::filesystem::path& archive, const std::optional<std::string>& password,
-        std::string_view passwordOption, std::optional<NameEncoding> nameEncoding);
+        std::string_view passwordOption = "--password", std::string_view damageHint = {},
+        std::optional<NameEncoding> nameEncoding = std::nullopt);
     [[nodiscard]] static std::variant<OpenedArchive, ExitCode> open(
         const std::filesystem::path& archive, const std::optional<std::string>& password,
-        std::optional<NameEncoding> nameEncoding = std::nullopt) {
-        return open(archive, password, "--password", nameEncoding);
+        std::optional<NameEncoding> nameEncoding) {
+        return open(archive, password, "--password", {}, nameEncoding);
     }
 
     // The set "--name-encoding" names; none without the option. Throws UsageError for a
@@ -58,7 +60,12 @@ public:
     [[nodiscard]] static const ArchiveEntry* entryNamed(const ArchiveListing& listing,
                                                         const std::string& id);
 
-    // Reports `message` as one line ("kelvane-cli: message"), line breaks folded.
+    // For a listing that holds only part of a damaged archive: reports what is wrong and
+    // returns the failed status; success otherwise. Said after the listing is printed.
+    [[nodiscard]] static ExitCode damageStatus(const ArchiveListing& listing);
+
+    // Reports `message` on standard error: "kelvane-cli: " and its first line, each further
+    // line indented below it; control characters escaped.
     static void reportError(std::string_view message);
 };
 

@@ -40,7 +40,8 @@ ExitCode run(const ParsedCommandLine& arguments) {
     const CreateArchiveOptions options = opt::parse(arguments);
     const auto sourcePassword = arguments.value("source-password");
     auto opened =
-        ArchiveOpening::open(opt::absolutePath(operands[0]), sourcePassword, "--source-password", ArchiveOpening::nameEncodingOf(arguments));
+        ArchiveOpening::open(opt::absolutePath(operands[0]), sourcePassword, "--source-password", {},
+                             ArchiveOpening::nameEncodingOf(arguments));
     if (const auto* failure = std::get_if<ExitCode>(&opened)) return *failure;
     const ArchiveListing& listing = std::get<OpenedArchive>(opened).listing;
     const fs::path destination = opt::absolutePath(operands[1]);

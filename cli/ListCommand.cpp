@@ -33,7 +33,8 @@ constexpr std::string_view kDescription =
     "local modification time and path, a link's target after \" -> \". Names not stored as\n"
     "UTF-8 are decoded from CP437, or from the character set their bytes show with\n"
     "confidence, or from the one --name-encoding names. While a large archive is read, a\n"
-    "running count shows on a terminal.\n"
+    "running count shows on a terminal. An archive that could be read only in part is\n"
+    "listed as far as it was read, then reported as damaged (exit status 1).\n"
     "\n"
     "With --json the keys are the field names of the archive facts and the entries (an\n"
     "entry's \"kind\" is file, folder, symbolicLink or hardLink, its \"linkTarget\" the\n"
@@ -109,7 +110,8 @@ ExitCode run(const ParsedCommandLine& arguments) {
         }
     }
     if (arguments.flag("stats")) printStats(archive);
-    return std::fflush(stdout) == 0 ? ExitCode::success : ExitCode::failed;
+    if (std::fflush(stdout) != 0) return ExitCode::failed;
+    return ArchiveOpening::damageStatus(archive.listing);
 }
 
 }  // namespace

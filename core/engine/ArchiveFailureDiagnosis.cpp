@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // Phrases of 7-Zip and the unarchiver (lower-cased) that mean the data ends early or does
 // not decode. Looked for before the "not an archive" phrases: 7-Zip says both about a
 // truncated 7z ("Cannot open the file as [7z] archive", then "Unexpected end of archive").
-constexpr std::array<std::string_view, 16> kDamagePhrases{
+constexpr std::array<std::string_view, 20> kDamagePhrases{
     "unexpected end",
     "attempted to read more data than was available",
     "truncated",
@@ -32,6 +32,10 @@ constexpr std::array<std::string_view, 16> kDamagePhrases{
     "unpacking failed",
     "wrong size",
     "there are some data after the end",
+    "checksum failed",
+    "lzma library error",
+    "zlib error",
+    "bzip2 error",
     "is not valid",
     "damaged",
 };
@@ -171,16 +175,40 @@ std::optional<std::string> ArchiveFailureDiagnosis::fileProblem(const fs::path& 
     return std::nullopt;
 }
 
-std::optional<std::string> ArchiveFailureDiagnosis::toolVerdict(
+std::optional<std::string> ArchiveFailureDiagnosis::damageVerdict(
     const fs::path& archive, const std::vector<std::string>& messageLines) {
     for (const std::string& line : messageLines) {
         const std::string lower = UnicodeText::lowercased(line);
         for (const std::string_view phrase : kDamagePhrases) {
             if (lower.find(phrase) == std::string::npos) continue;
-            return S::t("This archive is damaged or truncated: ", "Bu arşiv hasarlı ya da eksik: ") +
-                   displayName(archive) + " (" + toolQuote(line) + ")";
+            return damagedText(archive, line);
         }
     }
+    return std::nullopt;
+}
+
+std::string ArchiveFailureDiagnosis::damagedText(const fs::path& archive,
+                                                 std::string_view toolLine) {
+    std::string text =
+        S::t("This archive is damaged or truncated: ", "Bu arşiv hasarlı ya da eksik: ") +
+        displayName(archive);
+    if (!toolLine.empty()) text += " (" + toolQuote(toolLine) + ")";
+    return text;
+}
+
+bool ArchiveFailureDiagnosis::saysDamaged(std::string_view text) {
+    return text.starts_with(
+        S::t("This archive is damaged or truncated: ", "Bu arşiv hasarlı ya da eksik: "));
+}
+
+bool ArchiveFailureDiagnosis::saysNotAnArchive(std::string_view text) {
+    return text.starts_with(S::t("This file is not an archive, or its format is not supported: ",
+                                 "Bu dosya bir arşiv değil ya da biçimi desteklenmiyor: "));
+}
+
+std::optional<std::string> ArchiveFailureDiagnosis::toolVerdict(
+    const fs::path& archive, const std::vector<std::string>& messageLines) {
+    if (auto damage = damageVerdict(archive, messageLines)) return damage;
     for (const std::string& line : messageLines) {
         const std::string lower = UnicodeText::lowercased(line);
         for (const std::string_view phrase : kNotArchivePhrases) {

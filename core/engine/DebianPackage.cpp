@@ -93,7 +93,7 @@ std::optional<ArchiveListing> DebianPackage::list(
     const fs::path& at, std::chrono::steady_clock::time_point startTime,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const std::function<void(std::int64_t)>& onCountUpdate, const ListingOptions& options) {
-    if (!isPackageName(at) || !BinaryLocator::bsdtarURL(options.searchFolders)) return std::nullopt;
+    if (!isPackageName(at) || !BinaryLocator::libarchiveTarURL(options.searchFolders)) return std::nullopt;
     const auto members = membersOf(at, cancellation, options.searchFolders);
     if (!members) return std::nullopt;
 

@@ -9,6 +9,7 @@
 
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveExtractor.hpp"
+#include "engine/ArchiveLock.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/BsdtarLister.hpp"
 #include "engine/ExtractionStaging.hpp"
@@ -68,7 +69,7 @@ std::optional<fs::path> DirectExtraction::extract(
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
     if (!applies(archive)) return std::nullopt;
-    const auto bsdtar = BinaryLocator::bsdtarURL(searchFolders);
+    const auto bsdtar = BinaryLocator::libarchiveTarURL(searchFolders);
     if (!bsdtar) return std::nullopt;
     // A privileged bsdtar would make device nodes; it runs without the right to.
     std::optional<fs::path> withoutDevices;
@@ -89,6 +90,9 @@ std::optional<fs::path> DirectExtraction::extract(
         return std::nullopt;
     };
 
+    // Extractions into one folder take turns, as on the listed route.
+    const ArchiveLock folderLock = ArchiveLock::acquire(
+        destination, ArchiveLock::Place::extractionFolder, false, cancellation, onProgress);
     std::optional<fs::path> placed;
     {
         const ExtractionStaging staging(destination);
@@ -127,6 +131,8 @@ std::optional<fs::path> DirectExtraction::extract(
         const bool oneFolder = top.size() == 1 && isRealFolder(top.front());
         if (options.smartSubfolder && !oneFolder) {
             const fs::path folder = destination / ArchiveExtractor::cleanArchiveBaseName(archive);
+            const ArchiveLock subfolderLock = ArchiveLock::acquire(
+                folder, ArchiveLock::Place::extractionFolder, false, cancellation, onProgress);
             const fs::file_status there = fs::symlink_status(folder, error);
             if (fs::exists(there) && !fs::is_directory(there)) return giveUp();
             if (!fs::exists(there)) {

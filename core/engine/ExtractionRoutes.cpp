@@ -33,11 +33,12 @@ bool isUncheckedRarPassword(const ArchiveListing& listing, const ExtractArchiveO
 void runTool(const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
              const fs::path& destination, const ExtractArchiveOptions& options,
              const std::shared_ptr<ProcessCancellationToken>& cancellation,
-             const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
+             const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders,
+             const ExtractionRouteRun& routeRun) {
     const ArchiveEngineKind engine = listing.info().extractEngine;
     if (engine.isBsdtar()) {
         TarStreamExtractor::extract(listing, selectedEntries, destination, options, cancellation,
-                                    onProgress, searchFolders);
+                                    onProgress, searchFolders, routeRun);
         return;
     }
     if (engine == ArchiveEngineKind::unarchiver) {
@@ -47,7 +48,7 @@ void runTool(const ArchiveListing& listing, const std::vector<ArchiveEntry>& sel
                 try {
                     ArchiveExtractor::extractWithUnar(view.listingFor(listing), selectedEntries,
                                                       destination, options, cancellation,
-                                                      onProgress, searchFolders);
+                                                      onProgress, searchFolders, routeRun);
                 } catch (const ArchiveEngineError& error) {
                     // What the archive's own folder shows (a volume missing from the set)
                     // says more than the unarchiver in its private folder could.
@@ -59,7 +60,8 @@ void runTool(const ArchiveListing& listing, const std::vector<ArchiveEntry>& sel
                 }
             } else {
                 ArchiveExtractor::extractWithUnar(listing, selectedEntries, destination, options,
-                                                  cancellation, onProgress, searchFolders);
+                                                  cancellation, onProgress, searchFolders,
+                                                  routeRun);
             }
         } catch (const ArchiveEngineError& error) {
             if (error.kind() == ArchiveEngineError::Case::processFailed &&
@@ -71,7 +73,7 @@ void runTool(const ArchiveListing& listing, const std::vector<ArchiveEntry>& sel
         return;
     }
     ArchiveExtractor::extractWithSevenZip(listing, selectedEntries, destination, options,
-                                          cancellation, onProgress, searchFolders);
+                                          cancellation, onProgress, searchFolders, routeRun);
 }
 
 }  // namespace
@@ -84,7 +86,8 @@ bool needsIsolation(const ArchiveListing& listing) {
 void run(const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
          const fs::path& destination, const ExtractArchiveOptions& options,
          const std::shared_ptr<ProcessCancellationToken>& cancellation,
-         const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
+         const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders,
+         const ExtractionRouteRun& routeRun) {
     std::vector<ArchiveEntry> selection;
     if (!selectedEntries.empty() && listing.tree()) {
         selection = listing.tree()->descendantEntries(selectedEntries);
@@ -95,7 +98,7 @@ void run(const ArchiveListing& listing, const std::vector<ArchiveEntry>& selecte
     const bool renamesOnConflict = !listing.info().extractEngine.isBsdtar();
     if (!ExtractionStaging::isNeeded(targets, renamesOnConflict, options.overwriteMode)) {
         runTool(listing, selectedEntries, destination, options, cancellation, onProgress,
-                searchFolders);
+                searchFolders, routeRun);
         return;
     }
 
@@ -111,7 +114,7 @@ void run(const ArchiveListing& listing, const std::vector<ArchiveEntry>& selecte
     };
     try {
         runTool(listing, selectedEntries, staging.path(), inside, cancellation, onProgress,
-                searchFolders);
+                searchFolders, routeRun);
     } catch (const ArchiveEngineError& error) {
         // Damage leaves what was written for the caller to judge; anything else leaves
         // nothing.

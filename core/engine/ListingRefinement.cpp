@@ -27,7 +27,7 @@ std::optional<ArchiveListing> readByBsdtarWhenSizesDiffer(
     const ArchiveInfo& shown = listing.info();
     if (shown.listEngine != ArchiveEngineKind::sevenZip ||
         UnicodeText::uppercased(shown.formatName) != "ISO" ||
-        !BinaryLocator::bsdtarURL(options.searchFolders)) {
+        !BinaryLocator::libarchiveTarURL(options.searchFolders)) {
         return std::nullopt;
     }
     BsdtarListing bsdtar;

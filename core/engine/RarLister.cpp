@@ -131,7 +131,7 @@ std::optional<ArchiveListing> RarLister::list(
     const std::vector<fs::path> volumes = RarVolumes::of(at, *signature);
 
     std::optional<ArchiveEngineError> bsdtarFailure;
-    if (!signature->headersEncrypted && BinaryLocator::bsdtarURL(options.searchFolders)) {
+    if (!signature->headersEncrypted && BinaryLocator::libarchiveTarURL(options.searchFolders)) {
         try {
             return bsdtarListingOf(
                 at, *signature, volumes,

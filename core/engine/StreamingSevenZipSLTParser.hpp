@@ -58,6 +58,10 @@ public:
     // Symbolic links whose target the listing did not print (ZIP and 7z store it as the
     // link's data).
     [[nodiscard]] std::int64_t linksWithoutTarget() const { return linksWithoutTarget_; }
+    // What 7-Zip said was wrong with the archive as it opened it: the lines of the header's
+    // "ERRORS:" and "WARNINGS:" blocks and its "Open ERROR"/"Open WARNING" lines, as printed.
+    [[nodiscard]] const std::vector<std::string>& openErrors() const { return openErrors_; }
+    [[nodiscard]] const std::vector<std::string>& openWarnings() const { return openWarnings_; }
     // The header lines, each followed by a line feed, for telling password failures apart.
     [[nodiscard]] const std::string& diagnosticSnippet() const { return diagnosticSnippet_; }
     [[nodiscard]] const std::vector<ArchiveEntry>& entries() const { return entries_; }
@@ -81,6 +85,10 @@ private:
     std::int64_t linksWithoutTarget_ = 0;
     std::vector<ArchiveEntry> entries_;
     std::string diagnosticSnippet_;
+    std::vector<std::string> openErrors_;
+    std::vector<std::string> openWarnings_;
+    // The header block being read: none, "ERRORS:" or "WARNINGS:".
+    std::vector<std::string>* problemBlock_ = nullptr;
     bool inEntries_ = false;
     std::function<void(std::int64_t)> onCountUpdate_;
     LocalMinuteCache minuteCache_;

@@ -1,6 +1,7 @@
 #include "engine/TarStreamExtractor.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -10,9 +11,10 @@
 #include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ArchiveTester.hpp"
 #include "engine/ArchiverRun.hpp"
-#include "engine/ExtractionLinkGuard.hpp"
 #include "engine/BsdtarLister.hpp"
 #include "engine/DebianPackage.hpp"
+#include "engine/ExtractionLinkGuard.hpp"
+#include "engine/ExtractionTranscript.hpp"
 #include "engine/HardLinkGroups.hpp"
 #include "engine/SevenZipListFile.hpp"
 #include "engine/TarPatternFile.hpp"
@@ -24,7 +26,8 @@
 #include "process/LineSplitter.hpp"
 #include "process/ProcessPipeline.hpp"
 #include "process/ProcessRunner.hpp"
-#include <functional>
+#include "process/SevenZipToolContract.hpp"
+#include "process/TarToolContract.hpp"
 
 namespace kelvane {
 namespace {
@@ -207,7 +210,8 @@ void TarStreamExtractor::extract(const ArchiveListing& listing,
                                  const fs::path& destination, const ExtractArchiveOptions& options,
                                  const std::shared_ptr<ProcessCancellationToken>& cancellation,
                                  const ProgressHandler& onProgress,
-                                 const BinaryLocator::SearchFolders& searchFolders) {
+                                 const BinaryLocator::SearchFolders& searchFolders,
+                                 const ExtractionRouteRun& routeRun) {
     if (DebianPackage::isPackageName(listing.info().url)) {
         DebianPackage::extract(listing, selectedEntries, destination, options, cancellation,
                                onProgress, searchFolders);
@@ -218,7 +222,7 @@ void TarStreamExtractor::extract(const ArchiveListing& listing,
         targets = listing.tree()->descendantEntries(selectedEntries);
     }
     extractTargets(listing, targets, std::nullopt, destination, options, cancellation, onProgress,
-                   searchFolders);
+                   searchFolders, routeRun);
 }
 
 void TarStreamExtractor::extractTargets(const ArchiveListing& listing,
@@ -228,7 +232,8 @@ void TarStreamExtractor::extractTargets(const ArchiveListing& listing,
                                         const ExtractArchiveOptions& options,
                                         const std::shared_ptr<ProcessCancellationToken>& cancellation,
                                         const ProgressHandler& onProgress,
-                                        const BinaryLocator::SearchFolders& searchFolders) {
+                                        const BinaryLocator::SearchFolders& searchFolders,
+                                        const ExtractionRouteRun& routeRun) {
     ExtractionLinkGuard::secure(destination,
                                 targets.empty() ? std::span<const ArchiveEntry>(listing.entries())
                                                 : std::span<const ArchiveEntry>(targets),
@@ -263,18 +268,25 @@ void TarStreamExtractor::extractTargets(const ArchiveListing& listing,
     }
 
     WrittenBytesProgress progress(sizesInArchiveOrder(listing, targets), "x ");
+    std::vector<std::string> arguments = TarStreamRoute::bsdtarExtractArguments(
+        archiveArgument(listing, source), destination, options.overwriteMode,
+        excluded ? std::optional<fs::path>(excluded->path()) : std::nullopt,
+        included ? std::optional<fs::path>(included->path()) : std::nullopt);
+    // Entries whose names would leave the destination, each matched as exactly its name.
+    for (const std::string& name : routeRun.excludedRawPaths) {
+        arguments.push_back(TarToolContract::exclusionSwitch(TarToolContract::literalPattern(name)));
+    }
+    // bsdtar names each entry on standard error as it starts ("x name"), and what failed.
+    if (routeRun.transcript != nullptr) routeRun.transcript->readAs(ExtractionTranscript::Tool::bsdtar);
     const ProcessResult result = runOnArchive(
-        listing, source, bsdtar,
-        TarStreamRoute::bsdtarExtractArguments(
-            archiveArgument(listing, source), destination, options.overwriteMode,
-            excluded ? std::optional<fs::path>(excluded->path()) : std::nullopt,
-            included ? std::optional<fs::path>(included->path()) : std::nullopt),
-        cancellation,
+        listing, source, bsdtar, arguments, cancellation,
         [&](std::string_view chunk) {
+            if (routeRun.transcript != nullptr) routeRun.transcript->consumeStderr(chunk);
             if (!onProgress) return;
             if (auto report = progress.consume(chunk)) onProgress(*report);
         },
         searchFolders);
+    if (routeRun.transcript != nullptr) routeRun.transcript->finishRun();
     if (result.exitCode != 0) {
         throw ArchiveEngineError::processFailed(explained(
             listing, complaintsIn(result.stderrString(), "bsdtar extract failed", result.exitCode)));
@@ -296,6 +308,24 @@ ArchiveTestResult TarStreamExtractor::testSource(
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
     const fs::path bsdtar = locateBsdtar(searchFolders);
+    // bsdtar reads a compressed stream without checking the compression's own checksums;
+    // 7-Zip checks them, so a damaged stream fails its test even where bsdtar reads on.
+    const TarStreamRoute::Kind kind = TarStreamRoute::kindOf(listing.info().url);
+    if (!source && listing.info().volumes.size() <= 1 &&
+        (kind == TarStreamRoute::Kind::compressedTar ||
+         kind == TarStreamRoute::Kind::compressedSingle)) {
+        if (const auto sevenZip = BinaryLocator::sevenZipURL(searchFolders)) {
+            const ProcessResult checked = ArchiverRun::run(
+                {*sevenZip, SevenZipToolContract::testArguments(listing.info().url, std::nullopt)},
+                cancellation);
+            if (checked.exitCode != 0) {
+                const ArchiverRun::FailureRules rules{ArchiverRun::Tool::sevenZip, "7zz test", {},
+                                                      false, false, listing.info().url};
+                return {false, listing.info().fileCount,
+                        ArchiverRun::failureOf(checked, rules).payload()};
+            }
+        }
+    }
     const std::int64_t expected = std::max<std::int64_t>(listing.info().fileCount, 1);
     std::int64_t filesRead = 0;
     LineSplitter splitter;
@@ -321,9 +351,13 @@ ArchiveTestResult TarStreamExtractor::testSource(
         },
         searchFolders);
     if (result.exitCode != 0) {
-        return {false, filesRead,
-                explained(listing, complaintsIn(result.stderrString(), "bsdtar test failed",
-                                                result.exitCode, "a "))};
+        ArchiverRun::FailureRules rules{ArchiverRun::Tool::bsdtar, "bsdtar test", {}, false};
+        rules.archive = listing.info().url;
+        const ProcessResult complaints{
+            result.exitCode, {},
+            complaintsIn(result.stderrString(), "bsdtar test failed", result.exitCode, "a "),
+            result.terminatingSignal};
+        return {false, filesRead, ArchiverRun::failureOf(complaints, rules).payload()};
     }
     notifyProgress(onProgress, 1.0);
     return {true, filesRead, ArchiveTester::unarchiverSummary(filesRead)};

@@ -10,8 +10,11 @@
 #include "engine/BsdtarLister.hpp"
 #include "engine/DebianPackage.hpp"
 #include "engine/HardLinkGroups.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
+#include "engine/ArchiverRun.hpp"
 #include "engine/ListingSteps.hpp"
 #include "engine/StreamingSevenZipSLTParser.hpp"
+#include "engine/TarStreamFactsCollector.hpp"
 #include "engine/TarStreamRoute.hpp"
 #include "engine/ToolCancellation.hpp"
 #include "engine/UnarchiverLister.hpp"
@@ -20,6 +23,7 @@
 #include "platform/UnicodeText.hpp"
 #include "process/ProcessPipeline.hpp"
 #include "process/ProcessRunner.hpp"
+#include "process/SevenZipToolContract.hpp"
 
 namespace kelvane {
 namespace {
@@ -236,6 +240,39 @@ ArchiveListing listingOf(const fs::path& at, TarEntries tar, bool modifiable,
     return ArchiveListing(std::move(info), std::move(tar.entries), std::move(index));
 }
 
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The failures of the stream's readers as the user reads them: the damage they name.
+std::string damageReportOf(const fs::path& archive, std::string_view failures) {
+    const std::vector<std::string> lines = linesOf(failures);
+    if (auto damage = ArchiveFailureDiagnosis::damageVerdict(archive, lines)) return *damage;
+    return ArchiveFailureDiagnosis::damagedText(archive,
+                                                lines.empty() ? std::string() : lines.front());
+}
+
+// Why a package that listed as empty is not: 7-Zip's test of it fails. None when it passes.
+std::optional<std::string> emptyPackageDamage(
+    const fs::path& archive, const fs::path& sevenZip,
+    const std::shared_ptr<ProcessCancellationToken>& cancellation) {
+    const ProcessResult check = ArchiverRun::run(
+        {sevenZip, SevenZipToolContract::testArguments(archive, std::nullopt)}, cancellation);
+    if (check.exitCode == 0) return std::nullopt;
+    const ArchiverRun::FailureRules rules{ArchiverRun::Tool::sevenZip, "7zz test", {}, false,
+                                          false, archive};
+    const std::vector<std::string> messages = ArchiverRun::toolMessages(check, rules);
+    if (auto damage = ArchiveFailureDiagnosis::damageVerdict(archive, messages)) return damage;
+    return ArchiveFailureDiagnosis::damagedText(archive,
+                                                messages.empty() ? std::string() : messages.back());
+}
+
 // The unarchiver shows a stream it cannot open as an archive (a damaged tarball, the
 // payload of a package) as one compressed file; that is not a listing of its content.
 bool showsOneStream(const ArchiveListing& listing) {
@@ -267,8 +304,11 @@ std::optional<ArchiveListing> TarStreamLister::list(
         }
     }
     const auto sevenZip = BinaryLocator::sevenZipURL(options.searchFolders);
-    const auto bsdtar = BinaryLocator::bsdtarURL(options.searchFolders);
+    const auto bsdtar = BinaryLocator::libarchiveTarURL(options.searchFolders);
     std::string failures;
+    // What 7-Zip, which checks the compression's own checksums, said was damaged before
+    // bsdtar, which does not, read the stream anyway: that reading is only a part.
+    std::optional<std::string> earlierDamage;
     std::optional<TarEntries> troubled;
     if (sevenZip && kind != TarStreamRoute::Kind::package) {
         Attempt attempt = listWithSevenZip(at, kind, *sevenZip, cancellation, onCountUpdate);
@@ -280,6 +320,7 @@ std::optional<ArchiveListing> TarStreamLister::list(
         if (attempt.entries) {
             troubled = std::move(attempt.entries);
         } else {
+            earlierDamage = ArchiveFailureDiagnosis::damageVerdict(at, linesOf(attempt.failure));
             appendFailure(failures, attempt.failure);
         }
     }
@@ -289,21 +330,51 @@ std::optional<ArchiveListing> TarStreamLister::list(
         // it reads such a file as one "data" entry or not at all.
         const bool usable = attempt.entries && (kind != TarStreamRoute::Kind::compressedSingle ||
                                                 !attempt.entries->entries.empty());
+        if (usable && attempt.entries->entries.empty() && sevenZip &&
+            kind == TarStreamRoute::Kind::package) {
+            // bsdtar reads a package cut short within its headers as one that holds no
+            // files, without a complaint; 7-Zip's test of it tells the two apart.
+            if (auto damage = emptyPackageDamage(at, *sevenZip, cancellation)) {
+                throw ArchiveEngineError::processFailed(std::move(*damage));
+            }
+        }
         if (usable) {
             // What bsdtar alone reads right is not for 7-Zip to rewrite in place.
-            return listingOf(at, std::move(*attempt.entries), false, startTime, options);
+            ArchiveListing listing =
+                listingOf(at, std::move(*attempt.entries), false, startTime, options);
+            if (!earlierDamage) return listing;
+            ArchiveInfo info = listing.info();
+            info.isDamaged = true;
+            info.damageReport = std::move(*earlierDamage);
+            return listing.withInfo(std::move(info));
         }
         appendFailure(failures, attempt.failure);
     }
-    // bsdtar failing too, 7-Zip's own reading is the best there is.
-    if (troubled) return listingOf(at, std::move(*troubled), false, startTime, options);
+    // bsdtar failing too, 7-Zip's own reading is the best there is, and bsdtar's complaint
+    // says it is not the whole.
+    if (troubled) {
+        ArchiveListing listing = listingOf(at, std::move(*troubled), false, startTime, options);
+        if (failures.empty()) return listing;
+        ArchiveInfo info = listing.info();
+        info.isDamaged = true;
+        info.damageReport = damageReportOf(at, failures);
+        return listing.withInfo(std::move(info));
+    }
     // A compressed file holding no archive lists as that one file, through the usual route.
     if (kind == TarStreamRoute::Kind::compressedSingle) return std::nullopt;
 
     try {
         ArchiveListing listing =
             UnarchiverLister::listWithLsar(at, password, startTime, cancellation, options);
-        if (!showsOneStream(listing)) return listing;
+        if (!showsOneStream(listing)) {
+            // Both readers of the stream refused it; what the unarchiver made of it is a
+            // part at best.
+            if (failures.empty() || listing.info().isDamaged) return listing;
+            ArchiveInfo info = listing.info();
+            info.isDamaged = true;
+            info.damageReport = damageReportOf(at, failures);
+            return listing.withInfo(std::move(info));
+        }
     } catch (const ArchiveEngineError& error) {
         if (error.kind() == ArchiveEngineError::Case::cancelled) throw;
         appendFailure(failures, error.errorDescription());
@@ -312,8 +383,11 @@ std::optional<ArchiveListing> TarStreamLister::list(
     if (!bsdtar && kind == TarStreamRoute::Kind::package) {
         throw ArchiveEngineError::binaryNotFound("bsdtar");
     }
-    throw ArchiveEngineError::processFailed(failures.empty() ? "The archive could not be read."
-                                                             : failures);
+    if (failures.empty()) throw ArchiveEngineError::processFailed("The archive could not be read.");
+    // Said as every tool failure is: what is wrong in the user's terms, the tools' words after.
+    ArchiverRun::FailureRules rules{ArchiverRun::Tool::bsdtar, "bsdtar list", {}, false};
+    rules.archive = at;
+    throw ArchiverRun::failureOf({1, {}, failures}, rules);
 }
 
 }  // namespace kelvane

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/ListingSteps.hpp"
 #include "engine/LsarJsonListingReader.hpp"
@@ -47,7 +48,7 @@ ArchiveListing UnarchiverLister::listWithLsar(
                          cancellation);
     if (result.exitCode != 0) {
         throw failureFor(result.exitCode, result.stdoutString(), result.stderrString(), password,
-                         at);
+                         at, result.terminatingSignal);
     }
 
     auto contents =
@@ -78,6 +79,12 @@ ArchiveListing UnarchiverLister::listWithLsar(
     info.isModifiable = service.isWritableArchive(at);
     // Told to the unarchiver's later runs on this archive, so they name entries alike.
     info.nameEncoding = options.nameEncoding;
+    if (contents->readError != 0) {
+        info.isDamaged = true;
+        info.damageReport = ArchiveFailureDiagnosis::describe(
+                                at, ArchiverRun::toolMessages(result, lsarRules({}, password, at)))
+                                .value_or(ArchiveFailureDiagnosis::damagedText(at, {}));
+    }
     info.loadDurationMs = ListingSteps::loadDurationMs(startTime);
     return ArchiveListing(std::move(info), std::move(contents->entries), std::move(index));
 }
@@ -86,10 +93,13 @@ ArchiveEngineError UnarchiverLister::failureFor(std::int32_t exitCode,
                                                 std::string_view standardOutput,
                                                 std::string_view standardError,
                                                 const std::optional<std::string>& password,
-                                                const std::filesystem::path& at) {
+                                                const std::filesystem::path& at,
+                                                int terminatingSignal) {
     // A JSON document on standard output (whole or cut short) is data, not a message: its
     // entry names must not pass for one.
-    return ArchiverRun::failureOf(resultOf(exitCode, standardOutput, standardError),
+    ProcessResult result = resultOf(exitCode, standardOutput, standardError);
+    result.terminatingSignal = terminatingSignal;
+    return ArchiverRun::failureOf(result,
                                   lsarRules({"password", "encrypted", "decryption"}, password, at));
 }
 

@@ -225,17 +225,22 @@ std::vector<std::string> deleteArguments(const std::filesystem::path& archive,
     return arguments;
 }
 
-std::vector<std::string> extractArguments(const std::filesystem::path& archive,
-                                          const std::filesystem::path& destination,
-                                          ExtractOverwriteMode mode,
-                                          const std::optional<std::string>& password,
-                                          const std::optional<std::filesystem::path>& listFile,
-                                          const std::vector<std::string>& extraSwitches) {
+std::string entryExclusionListSwitch(const std::filesystem::path& listFile) {
+    return "-x@" + listFile.string();
+}
+
+std::vector<std::string> extractArguments(
+    const std::filesystem::path& archive, const std::filesystem::path& destination,
+    ExtractOverwriteMode mode, const std::optional<std::string>& password,
+    const std::optional<std::filesystem::path>& listFile,
+    const std::optional<std::filesystem::path>& exclusionListFile,
+    const std::vector<std::string>& extraSwitches) {
     std::vector<std::string> arguments{
         std::string(kExtractCommand),       std::string(kProgressSwitch),
-        std::string(kUtf8ConsoleSwitch),    outputFolderSwitch(destination),
-        std::string(overwriteSwitch(mode)), passwordSwitch(password),
-        std::string(kExactNamesSwitch)};
+        std::string(kNameEachEntrySwitch),  std::string(kUtf8ConsoleSwitch),
+        outputFolderSwitch(destination),    std::string(overwriteSwitch(mode)),
+        passwordSwitch(password),           std::string(kExactNamesSwitch)};
+    if (exclusionListFile) arguments.push_back(entryExclusionListSwitch(*exclusionListFile));
     arguments.insert(arguments.end(), extraSwitches.begin(), extraSwitches.end());
     arguments.push_back(pathArgument(archive));
     if (listFile) arguments.push_back(listFileArgument(*listFile));
