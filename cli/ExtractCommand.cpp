@@ -99,9 +99,9 @@ ExitCode run(const ParsedCommandLine& arguments) {
                               : archive.parent_path();
     if (arguments.flag("salvage")) {
         if (operands.size() > 1) throw UsageError("--salvage takes the whole archive, no ENTRY-ID");
-        return salvage(archive, ExtractArchiveOptions(destination,
-                                                      !arguments.flag("no-smart-subfolder"), mode,
-                                                      password, false));
+        return salvage(
+            archive, ExtractArchiveOptions(destination, !arguments.flag("no-smart-subfolder"), mode,
+                                           password));
     }
 
     const std::string hint =
@@ -125,7 +125,7 @@ ExitCode run(const ParsedCommandLine& arguments) {
     const ExtractArchiveOptions options(destination, !arguments.flag("no-smart-subfolder"), mode,
                                         password);
     std::filesystem::path extractedTo;
-    bool foundDamaged = false;
+    bool foundEarlyEnd = false;
     const ExitCode status = EngineOperation::run(
         expectedBytes, [&](const std::shared_ptr<ProcessCancellationToken>& token,
                            const ProgressHandler& onProgress) {
@@ -133,12 +133,12 @@ ExitCode run(const ParsedCommandLine& arguments) {
                 extractedTo =
                     ArchiveEngineService().extract(listing, selection, options, token, onProgress);
             } catch (const ArchiveEngineError& failure) {
-                foundDamaged = failure.kind() == ArchiveEngineError::Case::processFailed &&
-                               ArchiveFailureDiagnosis::saysDamaged(failure.payload());
+                foundEarlyEnd = failure.kind() == ArchiveEngineError::Case::processFailed &&
+                                ArchiveFailureDiagnosis::saysEndsEarly(failure.payload());
                 throw;
             }
         });
-    if (status == ExitCode::failed && foundDamaged) ArchiveOpening::reportError(hint);
+    if (status == ExitCode::failed && foundEarlyEnd) ArchiveOpening::reportError(hint);
     if (status != ExitCode::success) return status;
     return EngineOperation::printPath(extractedTo);
 }
