@@ -143,7 +143,7 @@ ExitCode run(const ParsedCommandLine& arguments) {
     if (selection.empty()) expectedBytes = listing.info().totalUncompressedSize;
 
     std::filesystem::path extractedTo;
-    bool foundDamaged = false;
+    bool foundEarlyEnd = false;
     const ExitCode status = EngineOperation::run(
         expectedBytes, [&](const std::shared_ptr<ProcessCancellationToken>& token,
                            const ProgressHandler& onProgress) {
@@ -151,12 +151,12 @@ ExitCode run(const ParsedCommandLine& arguments) {
                 extractedTo =
                     ArchiveEngineService().extract(listing, selection, options, token, onProgress);
             } catch (const ArchiveEngineError& failure) {
-                foundDamaged = failure.kind() == ArchiveEngineError::Case::processFailed &&
-                               ArchiveFailureDiagnosis::saysDamaged(failure.payload());
+                foundEarlyEnd = failure.kind() == ArchiveEngineError::Case::processFailed &&
+                                ArchiveFailureDiagnosis::saysEndsEarly(failure.payload());
                 throw;
             }
         });
-    if (status == ExitCode::failed && foundDamaged) ArchiveOpening::reportError(hint);
+    if (status == ExitCode::failed && foundEarlyEnd) ArchiveOpening::reportError(hint);
     if (status != ExitCode::success) return status;
     return EngineOperation::printPath(extractedTo);
 }
@@ -167,7 +167,7 @@ const CliCommand& extractCommand() {
     static const CliCommand command{
         "extract",
         "Extract an archive, or some of its entries, into a folder.",
-        "[--password P] [--to DIR] [--no-smart-subfolder] "
+        "[--password P] [--name-encoding NAME] [--to DIR] [--no-smart-subfolder] "
         "[--overwrite|--skip-existing|--auto-rename] [--salvage] ARCHIVE [ENTRY-ID...]",
         kDescription,
         kOptions,

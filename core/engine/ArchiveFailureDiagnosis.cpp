@@ -96,23 +96,23 @@ std::optional<VolumeScheme> schemeOf(const std::string& name) {
     if (lowerExtension == "rar") {
         const std::size_t part = UnicodeText::lowercased(stem).rfind(".part");
         if (part != std::string::npos && allDigits(std::string_view(stem).substr(part + 5))) {
-            return VolumeScheme{stem.substr(0, part + 5), stem.size() - part - 5,
-                                name.substr(dot), 1, {}};
+            return VolumeScheme{
+                stem.substr(0, part + 5), stem.size() - part - 5, name.substr(dot), 1, {}};
         }
     }
     // "set.rar", "set.r00", "set.r01"…: the old RAR naming.
     if (lowerExtension == "rar" || (lowerExtension.size() == 3 && lowerExtension[0] == 'r' &&
                                     allDigits(std::string_view(extension).substr(1)))) {
         const std::string letter = extension.substr(0, 1);
-        return VolumeScheme{stem + "." + letter, 2, {}, 0,
-                            stem + "." + letter + (letter == "R" ? "AR" : "ar")};
+        return VolumeScheme{
+            stem + "." + letter, 2, {}, 0, stem + "." + letter + (letter == "R" ? "AR" : "ar")};
     }
     // "set.z01", "set.z02"…, "set.zip": a split ZIP.
     if (lowerExtension == "zip" || (lowerExtension.size() == 3 && lowerExtension[0] == 'z' &&
                                     allDigits(std::string_view(extension).substr(1)))) {
         const std::string letter = extension.substr(0, 1);
-        return VolumeScheme{stem + "." + letter, 2, {}, 1,
-                            stem + "." + letter + (letter == "Z" ? "IP" : "ip")};
+        return VolumeScheme{
+            stem + "." + letter, 2, {}, 1, stem + "." + letter + (letter == "Z" ? "IP" : "ip")};
     }
     return std::nullopt;
 }
@@ -199,6 +199,24 @@ std::string ArchiveFailureDiagnosis::damagedText(const fs::path& archive,
 bool ArchiveFailureDiagnosis::saysDamaged(std::string_view text) {
     return text.starts_with(
         S::t("This archive is damaged or truncated: ", "Bu arşiv hasarlı ya da eksik: "));
+}
+
+bool ArchiveFailureDiagnosis::saysEndsEarly(std::string_view text) {
+    const std::string prefix =
+        S::t("This archive is damaged or truncated: ", "Bu arşiv hasarlı ya da eksik: ");
+    if (!text.starts_with(prefix)) return false;
+    // Only the tool's own words count: the prefix itself says "truncated".
+    const std::string quoted = UnicodeText::lowercased(text.substr(prefix.size()));
+    static constexpr std::array<std::string_view, 6> kEarlyEndPhrases{
+        "unexpected end",
+        "truncated",
+        "unexpected eof",
+        "premature end",
+        "attempted to read more data than was available",
+        "end of data"};
+    return std::any_of(
+        kEarlyEndPhrases.begin(), kEarlyEndPhrases.end(),
+        [&](std::string_view phrase) { return quoted.find(phrase) != std::string::npos; });
 }
 
 bool ArchiveFailureDiagnosis::saysNotAnArchive(std::string_view text) {

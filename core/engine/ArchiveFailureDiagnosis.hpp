@@ -36,6 +36,10 @@ public:
 
     // True for a text this class made saying the archive is damaged or truncated.
     [[nodiscard]] static bool saysDamaged(std::string_view text);
+    // True when such a text quotes the tool saying the data ends early: a cut-off download,
+    // of which salvage can save more than a plain extraction. A checksum error in the middle
+    // is damage, not an early end.
+    [[nodiscard]] static bool saysEndsEarly(std::string_view text);
 
     // True for a text this class made saying the file is not an archive of a format the
     // tools read, in the current interface language: a refusal that says nothing of damage.

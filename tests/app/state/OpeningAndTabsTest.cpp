@@ -111,7 +111,7 @@ TEST_F(OpeningAndTabsTest, AMissingFileIsANoticeWithoutBusyState) {
 // damaged; a whole one does not.
 TEST_F(OpeningAndTabsTest, AnArchiveReadOnlyInPartOpensMarkedDamaged) {
     std::map<std::string, std::string> files;
-    for (int i = 1; i <= 4; ++i) files["f" + std::to_string(i) + ".bin"] = std::string(3000, 'a' + i);
+    for (int i = 1; i <= 4; ++i) files["f" + std::to_string(i) + ".bin"] = std::string(3000, static_cast<char>('a' + i));
     const std::filesystem::path whole = makeArchive(folder_.path() / "whole.zip", files, {"-mx=0"});
     openAndWait(whole);
     EXPECT_FALSE(model_->isShownArchiveDamaged());
