@@ -157,12 +157,6 @@ ArchiveListing SevenZipLister::listWithSevenZipStreaming(
     info.isModifiable = service.isWritableArchive(at) && !parser->isMultiVolume() &&
                         !needsUnarchiver && !prefixed;
     info.sevenZipType = type;
-    info.isSolid = parser->isSolid();
-    info.hasEncryptedEntries = parser->anyEncrypted();
-    info.isMultiVolume = parser->isMultiVolume();
-    info.volumeCount = parser->volumeCount();
-    info.isModifiable =
-        service.isWritableArchive(at) && !parser->isMultiVolume() && !needsUnarchiver;
     // 7-Zip lists what it could read of an archive it found errors in, and says so above
     // the entries; a warning of damage counts the same (data after the end does not).
     if (!parser->openErrors().empty()) {
