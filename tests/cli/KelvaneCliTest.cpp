@@ -236,11 +236,12 @@ TEST_F(KelvaneCliTest, FailuresExitWithTheirStatusAndOneLineInTheInterfaceLangua
     EXPECT_TRUE(missingInGerman.err.starts_with("kelvane-cli: " + std::string(german) + " ("))
         << missingInGerman.err;
 
-    // A damaged archive: both tools fail; their multi-line complaint becomes one line.
+    // A damaged archive (its first header zeroed after the signature): both tools fail;
+    // their multi-line complaint becomes one line.
     const fs::path cut = out_.path() / "cut.zip";
     {
         const std::string whole = testing::readFile(zip());
-        std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 2);
+        std::ofstream(cut, std::ios::binary) << whole.substr(0, 4) << std::string(200, '\0');
     }
     const auto damaged = run({"list", cut.string()});
     EXPECT_EQ(damaged.exitStatus, 1);

@@ -99,7 +99,8 @@ TEST_F(ToolFailureMessageTest, ADestinationTakenAwayGivesAShortMessage) {
     EXPECT_LT(error.payload().size(), 600U) << error.payload();
 }
 
-// A RAR the unarchiver cannot extract says why in the user's terms, with the tool's words.
+// A RAR its tool cannot extract says why in the user's terms, with the tool's words: the
+// unarchiver, and bsdtar, which extracts the RAR 5 archives it lists.
 TEST_F(ToolFailureMessageTest, AFailedRarSaysMoreThanTheExitCode) {
     std::string bytes = testing::readFile(fs::path(KELVANE_FIXTURES_DIR) /
                                           "corpus/rar5/test_read_format_rar5_stored.rar");
@@ -108,18 +109,21 @@ TEST_F(ToolFailureMessageTest, AFailedRarSaysMoreThanTheExitCode) {
     ASSERT_NE(data, std::string::npos);
     bytes[data + 3] = static_cast<char>(bytes[data + 3] ^ 0x20);
     const fs::path archive = archives_.write("flipped.rar", bytes);
-    const ArchiveListing listing = testing::listed(archive);
-    ASSERT_EQ(listing.info().extractEngine, ArchiveEngineKind::unarchiver);
-
-    const ArchiveEngineError error = engineErrorOf([&] {
-        (void)ArchiveExtractor::extract(listing, {}, ExtractArchiveOptions(out_.path(), false),
-                                        nullptr, {});
-    });
-    EXPECT_EQ(error.kind(), ArchiveEngineError::Case::processFailed);
-    EXPECT_NE(error.payload().find("flipped.rar"), std::string::npos) << error.payload();
-    EXPECT_NE(error.payload().find("damaged"), std::string::npos) << error.payload();
-    EXPECT_EQ(error.payload().find("unar failed (exit"), std::string::npos) << error.payload();
-    EXPECT_LE(lineCount(error.payload()), 2U) << error.payload();
+    const ArchiveListing listed = testing::listed(archive);
+    for (const ArchiveEngineKind engine : {ArchiveEngineKind(ArchiveEngineKind::unarchiver),
+                                           ArchiveEngineKind(ArchiveEngineKind::bsdtar)}) {
+        SCOPED_TRACE(std::string(engine.rawValue()));
+        const ArchiveListing listing = testing::withExtractEngine(listed, engine);
+        const ArchiveEngineError error = engineErrorOf([&] {
+            (void)ArchiveExtractor::extract(listing, {}, ExtractArchiveOptions(out_.path(), false),
+                                            nullptr, {});
+        });
+        EXPECT_EQ(error.kind(), ArchiveEngineError::Case::processFailed);
+        EXPECT_NE(error.payload().find("flipped.rar"), std::string::npos) << error.payload();
+        EXPECT_NE(error.payload().find("damaged"), std::string::npos) << error.payload();
+        EXPECT_EQ(error.payload().find("failed (exit"), std::string::npos) << error.payload();
+        EXPECT_LE(lineCount(error.payload()), 2U) << error.payload();
+    }
 }
 
 // GNU tar under the name "tar" knows none of bsdtar's switches: without bsdtar, a tarball
