@@ -60,8 +60,10 @@ bool isRealFolder(const fs::path& path) {
 }  // namespace
 
 bool DirectExtraction::applies(const fs::path& archive) {
-    const TarStreamRoute::Kind kind = TarStreamRoute::kindOf(archive);
-    return kind == TarStreamRoute::Kind::compressedTar || kind == TarStreamRoute::Kind::plainTar;
+    // Only plain tars: bsdtar does not check a compressed stream's own checksums, so a
+    // damaged tarball would come out as a success; those take the listed route, whose
+    // verdicts check them.
+    return TarStreamRoute::kindOf(archive) == TarStreamRoute::Kind::plainTar;
 }
 
 std::optional<fs::path> DirectExtraction::extract(
