@@ -7,6 +7,7 @@
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveExtractor.hpp"
 #include "engine/ContainedPath.hpp"
+#include "index/ArchiveDirectoryIndex.hpp"
 #include "localization/S.hpp"
 #include "model/ExtractArchiveOptions.hpp"
 #include "platform/AppFolders.hpp"
@@ -41,7 +42,8 @@ std::optional<fs::path> firstRegularFile(const fs::path& folder) {
 ArchiveEngineError CacheExtractor::symbolicLinkError(const ArchiveEntry& entry) {
     const std::string target(entry.linkTarget().value_or(std::string_view()));
     return ArchiveEngineError::processFailed(
-        std::string(entry.name()) + S::t(" is a symbolic link to ", " şuna giden sembolik bir bağ: ") +
+        std::string(entry.name()) +
+        S::t(" is a symbolic link to ", " şuna giden sembolik bir bağ: ") +
         (target.empty() ? S::t("an unknown target", "bilinmeyen bir hedef") : target) + ".");
 }
 
@@ -59,6 +61,22 @@ std::string CacheExtractor::entryKey(std::string_view entryID) {
     }
     return key;
 }
+
+namespace {
+
+// The file entry a hard link shares its bytes with, when the listing holds it.
+const ArchiveEntry* hardLinkTarget(const ArchiveListing& listing, const ArchiveEntry& entry) {
+    if (!entry.isHardLink() || !entry.linkTarget() || !listing.tree()) return nullptr;
+    const ArchiveEntry* target =
+        listing.tree()->entry(ArchiveEntry::normalizePath(*entry.linkTarget()));
+    if (target == nullptr || target->isDirectory() || target->isHardLink() ||
+        target->isSymbolicLink()) {
+        return nullptr;
+    }
+    return target;
+}
+
+}  // namespace
 
 fs::path CacheExtractor::extractSingleFileToCache(
     const ArchiveListing& listing, const ArchiveEntry& entry,
@@ -88,8 +106,21 @@ fs::path CacheExtractor::extractSingleFileToCache(
         try {
             const ExtractArchiveOptions options(staging, false, ExtractOverwriteMode::overwrite,
                                                 password);
-            (void)ArchiveExtractor::extract(listing, std::vector<ArchiveEntry>{entry}, options,
-                                            cancellation, onProgress, searchFolders);
+            // A hard link's bytes are its target's. Not every tool writes a lone link (the
+            // unarchiver makes it a symbolic link to a file it did not write), so the
+            // target is extracted and put where the link's own file is looked for.
+            const ArchiveEntry* target = hardLinkTarget(listing, entry);
+            (void)ArchiveExtractor::extract(listing,
+                                            std::vector<ArchiveEntry>{target ? *target : entry},
+                                            options, cancellation, onProgress, searchFolders);
+            if (target) {
+                const fs::path written = staging / fs::path(target->id());
+                const fs::path wanted = staging / fs::path(entry.id());
+                if (fs::is_regular_file(written) && written != wanted) {
+                    fs::create_directories(wanted.parent_path());
+                    fs::rename(written, wanted);
+                }
+            }
         } catch (...) {
             std::error_code ignored;
             fs::remove_all(staging, ignored);

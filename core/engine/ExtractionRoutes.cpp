@@ -2,6 +2,9 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveExtractor.hpp"
@@ -30,6 +33,40 @@ bool isUncheckedRarPassword(const ArchiveListing& listing, const ExtractArchiveO
            UnicodeText::uppercased(listing.info().formatName) == "RAR";
 }
 
+// The unarchiver writes a RAR hard link as a symbolic link whose text is the target's
+// path from the archive's root, which points nowhere below the root. Where the target was
+// written, the link becomes the hard link the archive holds.
+void relinkHardLinks(const ArchiveListing& listing,
+                     const std::vector<ArchiveEntry>& selectedEntries,
+                     const fs::path& destination) {
+    std::vector<ArchiveEntry> selection;
+    if (!selectedEntries.empty() && listing.tree()) {
+        selection = listing.tree()->descendantEntries(selectedEntries);
+    }
+    const std::span<const ArchiveEntry> targets =
+        selectedEntries.empty() ? std::span<const ArchiveEntry>(listing.entries())
+                                : std::span<const ArchiveEntry>(selection);
+    const auto inside = [](std::string_view path) {
+        const fs::path normal = fs::path(path).lexically_normal();
+        return !path.empty() && normal.is_relative() && !normal.empty() &&
+               *normal.begin() != fs::path("..");
+    };
+    for (const ArchiveEntry& entry : targets) {
+        if (entry.kind() != ArchiveEntryKind::hardLink || !entry.linkTarget()) continue;
+        if (!inside(entry.id()) || !inside(*entry.linkTarget())) continue;
+        const fs::path link = destination / fs::path(entry.id());
+        const fs::path target = destination / fs::path(*entry.linkTarget());
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(link, error))) continue;
+        if (!fs::is_regular_file(fs::symlink_status(target, error))) continue;
+        fs::remove(link, error);
+        if (error) continue;
+        fs::create_hard_link(target, link, error);
+        // A folder that takes no hard links gets a copy of the bytes instead.
+        if (error) fs::copy_file(target, link, error);
+    }
+}
+
 void runTool(const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
              const fs::path& destination, const ExtractArchiveOptions& options,
              const std::shared_ptr<ProcessCancellationToken>& cancellation,
@@ -53,7 +90,8 @@ void runTool(const ArchiveListing& listing, const std::vector<ArchiveEntry>& sel
                     // What the archive's own folder shows (a volume missing from the set)
                     // says more than the unarchiver in its private folder could.
                     if (error.kind() != ArchiveEngineError::Case::processFailed) throw;
-                    if (const auto problem = ArchiveFailureDiagnosis::fileProblem(listing.info().url)) {
+                    if (const auto problem =
+                            ArchiveFailureDiagnosis::fileProblem(listing.info().url)) {
                         throw ArchiveEngineError::processFailed(*problem + "\n" + error.payload());
                     }
                     throw;
@@ -63,6 +101,7 @@ void runTool(const ArchiveListing& listing, const std::vector<ArchiveEntry>& sel
                                                   cancellation, onProgress, searchFolders,
                                                   routeRun);
             }
+            relinkHardLinks(listing, selectedEntries, destination);
         } catch (const ArchiveEngineError& error) {
             if (error.kind() == ArchiveEngineError::Case::processFailed &&
                 isUncheckedRarPassword(listing, options)) {
@@ -106,10 +145,11 @@ void run(const ArchiveListing& listing, const std::vector<ArchiveEntry>& selecte
     ExtractArchiveOptions inside = options;
     inside.destinationFolder = staging.path();
     inside.overwriteMode = ExtractOverwriteMode::overwrite;
-    const auto place = [&] {
+    const auto place = [&](bool toolFailed) {
         if (listing.info().nameEncoding) {
             staging.restoreDecodedNames(targets, *listing.info().nameEncoding);
         }
+        if (toolFailed) staging.dropIncompleteFiles(targets);
         staging.moveInto(options.overwriteMode);
     };
     try {
@@ -118,10 +158,10 @@ void run(const ArchiveListing& listing, const std::vector<ArchiveEntry>& selecte
     } catch (const ArchiveEngineError& error) {
         // Damage leaves what was written for the caller to judge; anything else leaves
         // nothing.
-        if (error.kind() == ArchiveEngineError::Case::processFailed) place();
+        if (error.kind() == ArchiveEngineError::Case::processFailed) place(true);
         throw;
     }
-    place();
+    place(false);
 }
 
 }  // namespace kelvane::ExtractionRoutes

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -147,6 +148,20 @@ void ExtractionStaging::moveInto(ExtractOverwriteMode mode) const {
 void ExtractionStaging::moveInto(ExtractOverwriteMode mode, const fs::path& folder) const {
     fs::create_directories(folder);
     merge(path_, folder, mode);
+}
+
+void ExtractionStaging::dropIncompleteFiles(std::span<const ArchiveEntry> targets) const {
+    for (const ArchiveEntry& entry : targets) {
+        if (entry.isDirectory() || entry.isSymbolicLink() || entry.isHardLink()) continue;
+        const std::filesystem::path written = path_ / std::filesystem::path(entry.id());
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(written, error);
+        if (error || !std::filesystem::is_regular_file(status)) continue;
+        const auto size = std::filesystem::file_size(written, error);
+        if (error || static_cast<std::int64_t>(size) != entry.uncompressedSize()) {
+            std::filesystem::remove(written, error);
+        }
+    }
 }
 
 }  // namespace kelvane

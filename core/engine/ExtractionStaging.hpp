@@ -30,6 +30,11 @@ public:
     // `encoding`, as the entries' ids have it.
     void restoreDecodedNames(std::span<const ArchiveEntry> targets, NameEncoding encoding) const;
 
+    // After a run the tool reported as failed: removes every file whose size is not the
+    // one its entry lists, so only whole files join the destination. (The tool's own words
+    // name its files by their raw names, which the decoding above has changed.)
+    void dropIncompleteFiles(std::span<const ArchiveEntry> targets) const;
+
     // Moves everything into the destination: folders join the folders there of the same
     // name (never through a symbolic link: a link there counts as an item in the way);
     // an item in the way is replaced (overwrite), kept with the new one dropped

@@ -58,15 +58,17 @@ ArchiveListing bsdtarListingOf(const fs::path& at, const ArchiveSignature& signa
     info.url = at;
     info.formatName = signature.format == ArchiveSignature::Format::rar5 ? "RAR5" : "RAR";
     info.listEngine = ArchiveEngineKind::bsdtar;
-    // bsdtar does not decrypt RAR, and its RAR 4 decoder fails where the unarchiver's does
-    // not (PPMd files across volumes, solid archives); the unarchiver extracts those. RAR5
-    // it reads as well as the unarchiver, streaming, any number of entries at a time.
-    // A set whose last volume is missing goes to the unarchiver too: bsdtar reads it without
-    // complaint and hands out garbage for what goes on into the missing volume.
+    // The unarchiver extracts and tests RAR: bsdtar does not decrypt it, its RAR 4 decoder
+    // fails where the unarchiver's does not (PPMd files across volumes, solid archives), it
+    // reads a set whose last volume is missing without complaint, and it never checks the
+    // checksum of a stored RAR5 file, so a flipped byte comes out as success. Only a
+    // self-extracting RAR5, which the unarchiver does not recognise, goes to bsdtar.
+    const bool selfExtracting = signature.offset > 0;
     const bool rar5 = signature.format == ArchiveSignature::Format::rar5;
-    info.extractEngine = anyEncrypted || !rar5 || RarVolumes::isCutShort(volumes, signature)
-                             ? ArchiveEngineKind::unarchiver
-                             : ArchiveEngineKind::bsdtar;
+    info.extractEngine =
+        selfExtracting && rar5 && !anyEncrypted && !RarVolumes::isCutShort(volumes, signature)
+            ? ArchiveEngineKind::bsdtar
+            : ArchiveEngineKind::unarchiver;
     info.physicalSize = ArchiveEngineService::fileSize(at);
     info.totalUncompressedSize = listed.totalUncompressedSize;
     // bsdtar does not tell packed sizes; the volumes' bytes are the archive's packed size.
@@ -96,16 +98,16 @@ ArchiveListing listWithUnarchiver(const fs::path& at, const ArchiveSignature& si
     const IsolatedVolumes view(volumes);
     const bool hadPassword = password && !password->empty();
     try {
-        ArchiveListing listing =
-            UnarchiverLister::listWithLsar(view.archive(), password, startTime, cancellation, options);
+        ArchiveListing listing = UnarchiverLister::listWithLsar(view.archive(), password, startTime,
+                                                                cancellation, options);
         ArchiveInfo info = listing.info();
         info.url = at;
         info.physicalSize = ArchiveEngineService::fileSize(at);
         info.isModifiable = false;
         if (volumes.size() > 1) info.volumes = volumes;
         info.isMultiVolume = volumes.size() > 1 || info.isMultiVolume;
-        info.volumeCount = std::max<std::int64_t>(info.volumeCount,
-                                                  static_cast<std::int64_t>(volumes.size()));
+        info.volumeCount =
+            std::max<std::int64_t>(info.volumeCount, static_cast<std::int64_t>(volumes.size()));
         // Encrypted headers hide the entries' own flags: every entry is encrypted.
         info.hasEncryptedEntries = info.hasEncryptedEntries || signature.headersEncrypted;
         return ArchiveListing(std::move(info), listing.entries(), listing.tree());

@@ -40,7 +40,9 @@ TEST(RarRouteTest, StoredRarListsThroughBsdtarAndExtractsExactly) {
     const ArchiveListing listing = listed(rar);
     EXPECT_EQ(listing.info().formatName, "RAR5");
     EXPECT_EQ(listing.info().listEngine, ArchiveEngineKind::bsdtar);
-    EXPECT_EQ(listing.info().extractEngine, ArchiveEngineKind::bsdtar);
+    // Extracted by the unarchiver, which checks every file's checksum; bsdtar does not for
+    // stored RAR5 files.
+    EXPECT_EQ(listing.info().extractEngine, ArchiveEngineKind::unarchiver);
     const ArchiveEntry* shortcut = findEntry(listing.entries(), "shortcut");
     ASSERT_NE(shortcut, nullptr);
     EXPECT_EQ(shortcut->kind(), ArchiveEntryKind::symbolicLink);
@@ -54,7 +56,10 @@ TEST(RarRouteTest, StoredRarListsThroughBsdtarAndExtractsExactly) {
     extractWithEngine(listing, out);
     const fs::path reference = work.path() / "unar";
     outputOf("unar", {"-D", "-q", "-o", reference.string(), rar.string()});
-    // The unarchiver makes a RAR hard link a symbolic one; its content is what counts.
+    // The unarchiver alone makes a RAR hard link a symbolic one; extracted, it is the hard
+    // link the archive holds.
+    EXPECT_FALSE(fs::is_symlink(out / "same.bin"));
+    EXPECT_EQ(fs::hard_link_count(out / "data.bin"), 2U);
     auto extracted = treeOf(out);
     auto expected = treeOf(reference);
     EXPECT_EQ(extracted.extract("same.bin").mapped(), "file:" + std::string(70000, 'x'));

@@ -109,11 +109,11 @@ TEST_F(ToolFailureMessageTest, AFailedRarSaysMoreThanTheExitCode) {
     ASSERT_NE(data, std::string::npos);
     bytes[data + 3] = static_cast<char>(bytes[data + 3] ^ 0x20);
     const fs::path archive = archives_.write("flipped.rar", bytes);
-    const ArchiveListing listed = testing::listed(archive);
-    for (const ArchiveEngineKind engine : {ArchiveEngineKind(ArchiveEngineKind::unarchiver),
-                                           ArchiveEngineKind(ArchiveEngineKind::bsdtar)}) {
-        SCOPED_TRACE(std::string(engine.rawValue()));
-        const ArchiveListing listing = testing::withExtractEngine(listed, engine);
+    // bsdtar lists it but never extracts it: it does not check a stored RAR5 file's
+    // checksum and writes the flipped byte with exit 0.
+    const ArchiveListing listing = testing::listed(archive);
+    EXPECT_EQ(listing.info().extractEngine, ArchiveEngineKind::unarchiver);
+    {
         const ArchiveEngineError error = engineErrorOf([&] {
             (void)ArchiveExtractor::extract(listing, {}, ExtractArchiveOptions(out_.path(), false),
                                             nullptr, {});
