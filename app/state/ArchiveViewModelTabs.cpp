@@ -42,7 +42,10 @@ void ArchiveViewModel::readArchive(const QString& path, const std::optional<std:
                                    bool evenIfShown) {
     const QString standardized = standardizedPath(path);
     if (!QFileInfo::exists(standardized)) {
-        showToast(ViewModelText::t("Archive file not found.", "Arşiv dosyası bulunamadı."), true);
+        showNotice({ViewModelText::t("Archive file not found.", "Arşiv dosyası bulunamadı."),
+                    true,
+                    QFileInfo(standardized).fileName(),
+                    {}});
         return;
     }
     if (!password && !evenIfShown) {
@@ -55,6 +58,7 @@ void ArchiveViewModel::readArchive(const QString& path, const std::optional<std:
     Operation<ArchiveListing> opening;
     opening.busy = BusyDisplay{ViewModelText::t("Reading archive headers…", "Arşiv okunuyor…"),
                                fileName, 0, false};
+    opening.subject = fileName;
     opening.work = [engine = engine_, archive = standardized.toStdString(), password, fileName,
                     language = language_](const OperationContext& context) {
         return engine.listArchive(
