@@ -46,7 +46,9 @@ EntryListPane::EntryListPane(ArchiveViewModel& viewModel, QWidget* parent)
       spinner_(new SpinnerWidget(14, this)),
       search_(new SearchField(this)),
       trailing_(new MiddleElidedLabel(this)),
-      scopeButton_(new PillButton(this)),
+      scopeRow_(new QWidget(this)),
+      scopeText_(new MiddleElidedLabel(scopeRow_)),
+      scopeButton_(new PillButton(scopeRow_)),
       body_(new QStackedWidget(this)),
       table_(new EntryTableView(viewModel, this)),
       emptyMessage_(new QWidget(this)),
@@ -150,8 +152,21 @@ EntryListPane::EntryListPane(ArchiveViewModel& viewModel, QWidget* parent)
         connect(scope, &PillButton::clicked, this,
                 [this] { viewModel_.setSearchesWholeArchive(!viewModel_.searchesWholeArchive()); });
     }
-    filterRow->addWidget(scopeButton_);
     column->addWidget(filters);
+    // Under the chips while a search or filter looks below a folder: the count with where
+    // it looked, and the other scope one click away. A row of its own, so neither the
+    // chips nor the count are cut for it.
+    scopeRow_->setObjectName(QStringLiteral("searchScopeRow"));
+    auto* scopeLayout = new QHBoxLayout(scopeRow_);
+    scopeLayout->setContentsMargins(12, 0, 12, 6);
+    scopeLayout->setSpacing(8);
+    scopeText_->setObjectName(QStringLiteral("searchScopeText"));
+    scopeText_->setTextRole(QPalette::PlaceholderText);
+    scopeText_->setFont(WindowStyle::font(10));
+    scopeLayout->addWidget(scopeText_, 1);
+    scopeLayout->addWidget(scopeButton_);
+    scopeRow_->hide();
+    column->addWidget(scopeRow_);
     column->addWidget(divider(this));
 
     // Table or the empty message.
@@ -198,7 +213,7 @@ bool EntryListPane::showsEmptyMessage() const {
 }
 
 QString EntryListPane::trailingText() const {
-    return trailing_->text();
+    return scopeRow_->isHidden() ? trailing_->text() : scopeText_->text();
 }
 
 QString EntryListPane::emptyText() const {
@@ -218,9 +233,13 @@ void EntryListPane::refreshScope() {
                                ? qs(S::t("Only in %1", "Yalnızca %1 içinde")).arg(scopeFolderName())
                                : qs(S::t("Search Whole Archive", "Tüm Arşivde Ara"));
     scopeButton_->setText(toggle);
-    scopeButton_->setVisible(inFolder);
+    scopeRow_->setVisible(inFolder);
+    trailing_->setVisible(!inFolder);
     emptyScopeButton_->setText(qs(S::t("Search Whole Archive", "Tüm Arşivde Ara")));
-    emptyScopeButton_->setVisible(inFolder && !viewModel_.searchesWholeArchive());
+    const bool offeredBelow = inFolder && !viewModel_.searchesWholeArchive();
+    emptyScopeButton_->setVisible(offeredBelow);
+    // One button at a time: the empty message's own, when it shows.
+    scopeButton_->setVisible(inFolder && !(offeredBelow && showsEmptyMessage()));
     if (inFolder && !viewModel_.searchesWholeArchive()) {
         emptyText_->setText(
             qs(S::t("No matches in %1.", "%1 içinde sonuç yok.")).arg(scopeFolderName()));
@@ -291,21 +310,17 @@ void EntryListPane::refreshChips() {
     }
     if (viewModel_.isSearchOrFilterActive()) {
         trailing_->setFont(WindowStyle::font(10));
-        QString count =
+        const QString count =
             qs(S::countText("%d matches", "%d sonuç", "1 match",
                             static_cast<std::int64_t>(viewModel_.displayedEntries().size())));
-        // A count cut in the middle says nothing: it keeps its whole width (a long folder
-        // name after it may be cut).
-        const int countWidth = QFontMetrics(trailing_->font()).horizontalAdvance(count) + 2;
-        // Where the search looked: below the folder shown, or the whole archive.
-        if (!viewModel_.currentFolderPath().isEmpty()) {
-            count +=
-                QLatin1Char(' ') + (viewModel_.searchesWholeArchive()
-                                        ? qs(S::t("in the whole archive", "tüm arşivde"))
-                                        : qs(S::t("in %1", "%1 içinde")).arg(scopeFolderName()));
-        }
         trailing_->setText(count);
-        trailing_->setMinimumWidth(countWidth);
+        // A count cut in the middle says nothing: it keeps its whole width.
+        trailing_->setMinimumWidth(QFontMetrics(trailing_->font()).horizontalAdvance(count) + 2);
+        // Where the search looked: below the folder shown, or the whole archive.
+        scopeText_->setText(count + QLatin1Char(' ') +
+                            (viewModel_.searchesWholeArchive()
+                                 ? qs(S::t("in the whole archive", "tüm arşivde"))
+                                 : qs(S::t("in %1", "%1 içinde")).arg(scopeFolderName())));
     } else {
         trailing_->setFont(WindowStyle::font(10));
         trailing_->setText(PlatformText::dragOutHint());
@@ -318,6 +333,7 @@ void EntryListPane::refreshBody() {
     spinner_->setVisible(viewModel_.isFilteringAsync());
     const bool empty = viewModel_.displayedEntries().empty() && !viewModel_.isFilteringAsync();
     body_->setCurrentWidget(empty ? emptyMessage_ : static_cast<QWidget*>(table_));
+    refreshScope();
     if (empty) {
         emptyIcon_->setPixmap(
             SymbolIcon::bundledIcon(QStringLiteral("tray"), WindowStyle::tertiary(palette()))

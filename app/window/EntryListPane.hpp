@@ -57,6 +57,8 @@ private:
     SearchField* search_;
     std::array<PillButton*, 7> chips_{};
     MiddleElidedLabel* trailing_;
+    QWidget* scopeRow_;
+    MiddleElidedLabel* scopeText_;
     PillButton* scopeButton_;
     QStackedWidget* body_;
     EntryTableView* table_;

@@ -35,7 +35,11 @@ const char* const kButtonStyle =
     "QPushButton:focus { outline: none; border: 1px solid rgba(255,255,255,150); }"
     "QToolButton { border: none; border-radius: 4px; background: transparent; }"
     "QToolButton:hover { background: rgba(255,255,255,40); }"
-    "QToolButton:focus { border: 1px solid rgba(255,255,255,150); }";
+    "QToolButton:focus { border: 1px solid rgba(255,255,255,150); }"
+    // The text lies on the card itself: no field behind it in either appearance.
+    "QScrollArea, QScrollArea > QWidget, QLabel { background: transparent; border: none; }"
+    "QLabel#noticeText { color: white; }"
+    "QLabel#noticeSubject { color: rgba(255,255,255,190); }";
 
 QIcon symbolOf(const Notice& notice) {
     if (notice.isError) {

@@ -426,8 +426,9 @@ def case_two_tabs_one_encrypted():
                               timeout=60)
         if read.returncode != 0 or read.stdout != b"extra":
             raise Failure(f"bsdtar reads extra.txt as {read.stdout!r}: {read.stderr!r}")
-        # The encrypted archive is still shown in its own tab, its password kept.
-        d.key("ctrl+Next")
+        # The encrypted archive is still shown in its own tab.
+        d.focus(d.main)
+        d.key("ctrl+Prior")
         d.window(title_of("locked.7z"))
 
 

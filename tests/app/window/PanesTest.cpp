@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include "RecordingDesktopServices.hpp"
@@ -272,7 +273,8 @@ TEST_F(PanesTest, TheSearchSaysWhereItLooksAndWidensToTheWholeArchiveInOneClick)
     EXPECT_TRUE(pane.trailingText().contains(QStringLiteral("intel")));
     EXPECT_TRUE(pane.emptyText().contains(QStringLiteral("intel")));
     ASSERT_TRUE(pane.emptyScopeButton().isVisible());
-    EXPECT_TRUE(pane.scopeButton().isVisible());
+    // One button at a time: the empty message's.
+    EXPECT_FALSE(pane.scopeButton().isVisible());
 
     // From the "0 matches" state, one click.
     QTest::mouseClick(&pane.emptyScopeButton(), Qt::LeftButton);

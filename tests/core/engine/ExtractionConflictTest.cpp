@@ -6,6 +6,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -46,9 +47,11 @@ const ExtractionConflict& conflictOf(const std::vector<ExtractionConflict>& conf
     return *found;
 }
 
+// A file a person changed after the extraction: other contents, a later time.
 void writeEdited(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::hours(1));
 }
 
 class ExtractionConflictTest : public ::testing::Test {
@@ -193,10 +196,15 @@ TEST_F(ExtractionConflictTest, EachDecisionIsKeptByEveryRoute) {
         EXPECT_EQ(got.at("top.txt"), "mine\n") << route.label;
         EXPECT_EQ(got.at("docs/readme.md"), "read me\n") << route.label;
         EXPECT_EQ(got.at("docs/sub/deep.txt"), "third\n") << route.label;
-        // The archive's copy beside the kept one, under a name of the tool's choosing.
+        // The archive's copy beside the kept one, under a name of the tool's choosing. The
+        // unarchiver renames the first folder of the path that is there instead
+        // ("docs-1/sub/deep.txt"): the copy is kept, one folder over.
+        const bool renamesFolders = route.label == "unarchiver";
         std::vector<std::string> besides;
         for (const auto& [path, bytes] : got) {
-            if (path.starts_with("docs/sub/") && path != "docs/sub/deep.txt") {
+            const bool copy =
+                renamesFolders ? path.ends_with("/sub/deep.txt") : path.starts_with("docs/sub/");
+            if (copy && path != "docs/sub/deep.txt") {
                 besides.push_back(path);
                 EXPECT_EQ(bytes, std::string(3000, 'd')) << route.label << ": " << path;
             }
@@ -204,7 +212,7 @@ TEST_F(ExtractionConflictTest, EachDecisionIsKeptByEveryRoute) {
         EXPECT_EQ(besides.size(), 1U) << route.label;
         // A file nobody was asked about comes back as the archive has it.
         EXPECT_EQ(got.at(" spaced .txt"), "spaces\n") << route.label;
-        EXPECT_EQ(got.size(), sourceContents().size() + 1) << route.label;
+        EXPECT_EQ(got.size(), sourceContents().size() + (renamesFolders ? 3 : 1)) << route.label;
 
         ASSERT_FALSE(reports.empty()) << route.label;
         for (const ProgressReport& report : reports) {
