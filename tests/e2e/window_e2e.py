@@ -50,9 +50,10 @@ def current_focus(d):
     return found[-1] if found else None
 
 
-def tab_to(d, name, limit=80):
-    """Presses Tab until the keyboard focus is on the widget named `name`."""
-    if current_focus(d) == name:
+def tab_to(d, name, limit=80, again=False):
+    """Presses Tab until the keyboard focus is on the widget named `name`; with `again`, at
+    least once, so that a focus the log has not told of yet cannot pass for the right one."""
+    if not again and current_focus(d) == name:
         return
     for _ in range(limit):
         mark = d.log_mark()
@@ -435,7 +436,7 @@ def case_two_tabs_one_encrypted():
 def extract_here_selection(d):
     """Selects every row and chooses Extract Here from the table's context menu."""
     d.focus(d.main)
-    tab_to(d, "entryTable")
+    tab_to(d, "entryTable", again=True)
     d.key("Home")
     d.key("ctrl+a")
     d.key("shift+F10")
