@@ -150,6 +150,7 @@ std::optional<LsarListingContents> LsarJsonListingReader::read(
     const auto formatName = textValue(field(document, "lsarFormatName"));
     contents.formatName = formatName ? std::string(*formatName) : std::string(fallbackFormatName);
     contents.volumes = volumeNames(document);
+    contents.readError = integerValue(field(document, "lsarError")).value_or(0);
 
     const auto items = field(document, "lsarContents");
     if (!items || items->type() != element_type::ARRAY) return contents;

@@ -33,6 +33,9 @@ inline constexpr std::string_view kTechnicalListingSwitch = "-slt";
 inline constexpr std::string_view kUtf8ConsoleSwitch = "-sccUTF-8";
 // Percentages on standard output.
 inline constexpr std::string_view kProgressSwitch = "-bsp1";
+// "- name" on standard output as each entry is extracted: which one was being written when
+// a run stopped.
+inline constexpr std::string_view kNameEachEntrySwitch = "-bb1";
 inline constexpr std::string_view kZipAesSwitch = "-mem=AES256";
 inline constexpr std::string_view kEncryptHeadersSwitch = "-mhe=on";
 
@@ -120,11 +123,16 @@ inline constexpr std::string_view kStoreLinksSwitch = "-snl";
                                                        const std::filesystem::path& listFile,
                                                        std::string_view password);
 
-// "x", "-bsp1", "-sccUTF-8", "-o" with the destination, the overwrite switch, the password
-// switch, "-spd", the archive, then "@" with the list file when the run takes a selection.
+// "x", "-bsp1", "-bb1", "-sccUTF-8", "-o" with the destination, the overwrite switch, the
+// password switch, "-spd", "-x@" with the list file of entries to leave out when there are
+// any, the archive, then "@" with the list file when the run takes a selection.
 [[nodiscard]] std::vector<std::string> extractArguments(
     const std::filesystem::path& archive, const std::filesystem::path& destination,
     ExtractOverwriteMode mode, const std::optional<std::string>& password,
-    const std::optional<std::filesystem::path>& listFile);
+    const std::optional<std::filesystem::path>& listFile,
+    const std::optional<std::filesystem::path>& exclusionListFile = std::nullopt);
+
+// "-x@" followed directly by the path of a list file of entry paths to leave out.
+[[nodiscard]] std::string entryExclusionListSwitch(const std::filesystem::path& listFile);
 
 }  // namespace kelvane::SevenZipToolContract

@@ -101,7 +101,9 @@ TEST_F(KelvaneCliTest, ListJsonIsOneDocumentWithTheModelsFieldNames) {
                             "url", "formatName", "listEngine", "extractEngine", "physicalSize",
                             "totalUncompressedSize", "totalCompressedSize", "fileCount",
                             "folderCount", "isSolid", "hasEncryptedEntries", "isMultiVolume",
-                            "volumeCount", "isModifiable", "loadDurationMs"}));
+                            "volumeCount", "isModifiable", "isDamaged", "damageReport",
+                            "loadDurationMs"}));
+    EXPECT_EQ(bool(info["isDamaged"]), false);
 
     simdjson::dom::array entries;
     ASSERT_EQ(document["entries"].get(entries), simdjson::SUCCESS);
