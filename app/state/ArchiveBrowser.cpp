@@ -27,9 +27,20 @@ struct QuerySnapshot {
     }
 };
 
+bool searchesOrFilters(const TabBrowsingState& state) {
+    return !state.searchQuery.trimmed().isEmpty() || state.filterKind != ArchiveFilterKind::all;
+}
+
+// The folder whose subtree a search covers (the root for the whole archive), or the folder
+// shown when nothing is searched.
+QString queriedFolder(const TabBrowsingState& state) {
+    return state.searchesWholeArchive && searchesOrFilters(state) ? QString()
+                                                                  : state.currentFolderPath;
+}
+
 QuerySnapshot snapshotOf(const ArchiveListing& listing, const TabBrowsingState& state) {
     return {listing.tree(),
-            state.currentFolderPath.toStdString(),
+            queriedFolder(state).toStdString(),
             state.searchQuery.toStdString(),
             state.filterKind,
             state.sortField,
@@ -81,6 +92,7 @@ void ArchiveBrowser::announceChangesFrom(const TabBrowsingState& before) {
     if (!(before.selectedEntryIDs == now.selectedEntryIDs)) emit selectedEntryIDsChanged();
     if (before.selectedTotalBytes != now.selectedTotalBytes) emit selectedTotalBytesChanged();
     if (before.searchQuery != now.searchQuery) emit searchQueryChanged();
+    if (before.searchesWholeArchive != now.searchesWholeArchive) emit searchScopeChanged();
     if (before.filterKind != now.filterKind) emit filterKindChanged();
     if (before.sortField != now.sortField) emit sortFieldChanged();
     if (before.sortAscending != now.sortAscending) emit sortAscendingChanged();
@@ -90,7 +102,20 @@ void ArchiveBrowser::announceChangesFrom(const TabBrowsingState& before) {
 // --- Derived values -------------------------------------------------------------------
 
 bool ArchiveBrowser::isSearchOrFilterActive() const {
-    return !state_->searchQuery.trimmed().isEmpty() || state_->filterKind != ArchiveFilterKind::all;
+    return searchesOrFilters(*state_);
+}
+
+QString ArchiveBrowser::searchScopeFolder() const {
+    return queriedFolder(*state_);
+}
+
+void ArchiveBrowser::setSearchesWholeArchive(bool whole) {
+    if (state_->searchesWholeArchive == whole) return;
+    state_->searchesWholeArchive = whole;
+    emit searchScopeChanged();
+    if (isSearchOrFilterActive() && !state_->currentFolderPath.isEmpty()) {
+        rebuildDisplayedEntries(false);
+    }
 }
 
 std::optional<ArchiveEntry> ArchiveBrowser::primarySelectedEntry() const {
@@ -222,6 +247,8 @@ void ArchiveBrowser::rebuildSidebarFolders() {
 // --- Navigation and search ------------------------------------------------------------
 
 void ArchiveBrowser::navigateToFolder(const QString& path) {
+    // Going somewhere is looking there again: the search goes back to that folder's subtree.
+    setSearchesWholeArchive(false);
     setCurrentFolderPath(path);
     setSelectedEntryIDs(EntrySelection(), std::nullopt, std::nullopt);
     setSelectedTotalBytes(0);
@@ -256,6 +283,11 @@ void ArchiveBrowser::toggleFolderExpanded(const QString& path) {
 void ArchiveBrowser::updateSearchQuery(const QString& text) {
     if (text == state_->searchQuery) return;
     setSearchQuery(text);
+    // A search that ends takes its widening with it; the next starts below the folder.
+    if (!isSearchOrFilterActive() && state_->searchesWholeArchive) {
+        state_->searchesWholeArchive = false;
+        emit searchScopeChanged();
+    }
     // Clearing the search is plain browsing again: shown at once, never after a pause.
     const bool debounced = listing_ && listing_->info().fileCount > kDebouncedSearchFileCount &&
                            !text.trimmed().isEmpty();
@@ -265,6 +297,10 @@ void ArchiveBrowser::updateSearchQuery(const QString& text) {
 void ArchiveBrowser::updateFilterKind(ArchiveFilterKind kind) {
     if (kind == state_->filterKind) return;
     setFilterKind(kind);
+    if (!isSearchOrFilterActive() && state_->searchesWholeArchive) {
+        state_->searchesWholeArchive = false;
+        emit searchScopeChanged();
+    }
     rebuildDisplayedEntries(false);
 }
 

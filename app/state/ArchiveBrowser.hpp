@@ -70,6 +70,10 @@ public:
     [[nodiscard]] std::int64_t selectedTotalBytes() const { return state_->selectedTotalBytes; }
     [[nodiscard]] std::int64_t searchFocusPulse() const { return searchFocusPulse_; }
     [[nodiscard]] bool isSearchOrFilterActive() const;
+    [[nodiscard]] bool searchesWholeArchive() const { return state_->searchesWholeArchive; }
+    // The folder whose subtree a search or filter covers: the current folder, or the root
+    // ("") when the user widened it to the whole archive.
+    [[nodiscard]] QString searchScopeFolder() const;
     [[nodiscard]] std::optional<ArchiveEntry> primarySelectedEntry() const;
     [[nodiscard]] std::vector<ArchiveEntry> selectedEntries() const;
 
@@ -86,6 +90,8 @@ public:
     void setSortAscending(bool ascending);
     void changeSort(ArchiveSortField field, bool ascending);
     void pulseSearchFocus();
+    // Widens a search to the whole archive, or brings it back below the current folder.
+    void setSearchesWholeArchive(bool whole);
 
     // Each answers whether the selection changed. `rows`, when given, are the displayed rows
     // the selection covers; `anchor` is where a Shift selection extends from.
@@ -117,6 +123,7 @@ signals:
     void isFilteringAsyncChanged();
     void selectedTotalBytesChanged();
     void searchFocusPulseChanged();
+    void searchScopeChanged();
 
 private:
     void announceChangesFrom(const TabBrowsingState& before);

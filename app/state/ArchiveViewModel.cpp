@@ -69,6 +69,7 @@ void ArchiveViewModel::forwardBrowsingSignals() {
     forward(&browser_, &B::isFilteringAsyncChanged, &M::isFilteringAsyncChanged);
     forward(&browser_, &B::selectedTotalBytesChanged, &M::selectedTotalBytesChanged);
     forward(&browser_, &B::searchFocusPulseChanged, &M::searchFocusPulseChanged);
+    forward(&browser_, &B::searchScopeChanged, &M::searchScopeChanged);
 }
 
 void ArchiveViewModel::forwardPreviewSignals() {
@@ -93,11 +94,14 @@ void ArchiveViewModel::forwardStatusSignals() {
     forward(&busy_, &BusyState::detailChanged, &M::busyDetailChanged);
     forward(&busy_, &BusyState::speedTextChanged, &M::busySpeedTextChanged);
     forward(&busy_, &BusyState::progressChanged, &M::busyProgressChanged);
+    forward(&notices_, &NoticeBoard::noticesChanged, &M::noticesChanged);
     forward(&notices_, &NoticeBoard::messageChanged, &M::toastMessageChanged);
     forward(&notices_, &NoticeBoard::isErrorChanged, &M::toastIsErrorChanged);
     forward(&password_, &PasswordPrompt::isShownChanged, &M::showPasswordSheetChanged);
     forward(&password_, &PasswordPrompt::inputChanged, &M::passwordSheetInputChanged);
     forward(&password_, &PasswordPrompt::errorChanged, &M::passwordSheetErrorChanged);
+    forward(&overwrite_, &OverwritePrompt::isShownChanged, &M::showOverwriteQuestionChanged);
+    forward(&overwrite_, &OverwritePrompt::questionChanged, &M::overwriteQuestionChanged);
 }
 
 void ArchiveViewModel::forwardSheetSignals() {

@@ -32,6 +32,7 @@
 #include "state/ExtractRequest.hpp"
 #include "state/NoticeBoard.hpp"
 #include "state/OperationRunner.hpp"
+#include "state/OverwritePrompt.hpp"
 #include "state/PasswordPrompt.hpp"
 #include "state/SheetOptions.hpp"
 
@@ -174,7 +175,7 @@ public:
     [[nodiscard]] bool extractSmartSubfolder() const {
         return sheets_.extractChoices().smartSubfolder;
     }
-    [[nodiscard]] ExtractOverwriteMode extractOverwriteMode() const {
+    [[nodiscard]] ExtractOverwritePolicy extractOverwriteMode() const {
         return sheets_.extractChoices().overwriteMode;
     }
     [[nodiscard]] bool extractOpenInFinder() const {
@@ -182,6 +183,11 @@ public:
     }
     [[nodiscard]] const QString& extractPasswordInput() const {
         return sheets_.extractPasswordInput();
+    }
+    // The question about a file in the way of an extraction, while one is asked.
+    [[nodiscard]] bool showOverwriteQuestion() const { return overwrite_.isShown(); }
+    [[nodiscard]] const std::optional<OverwriteQuestion>& overwriteQuestion() const {
+        return overwrite_.question();
     }
     [[nodiscard]] bool showCreateSheet() const { return sheets_.showCreateSheet(); }
     [[nodiscard]] bool showConvertSheet() const { return sheets_.showConvertSheet(); }
@@ -191,7 +197,12 @@ public:
     }
 
     // --- Notices and quick look ---
-    [[nodiscard]] const std::optional<QString>& toastMessage() const { return notices_.message(); }
+    // The notices shown, newest first.
+    [[nodiscard]] const std::vector<NoticeBoard::Shown>& notices() const {
+        return notices_.notices();
+    }
+    // The newest notice's text; none while no notice shows.
+    [[nodiscard]] std::optional<QString> toastMessage() const { return notices_.message(); }
     [[nodiscard]] bool toastIsError() const { return notices_.isError(); }
     [[nodiscard]] const QuickLookDataSource& quickLookCoordinator() const {
         return previewer_.quickLookCoordinator();
@@ -199,6 +210,10 @@ public:
 
     // --- Derived values ---
     [[nodiscard]] bool isSearchOrFilterActive() const { return browser_.isSearchOrFilterActive(); }
+    // Whether a search looks in the whole archive rather than below the current folder.
+    [[nodiscard]] bool searchesWholeArchive() const { return browser_.searchesWholeArchive(); }
+    // The folder whose subtree a search or filter covers; "" for the whole archive.
+    [[nodiscard]] QString searchScopeFolder() const { return browser_.searchScopeFolder(); }
     [[nodiscard]] std::optional<ArchiveEntry> primarySelectedEntry() const {
         return browser_.primarySelectedEntry();
     }
@@ -215,7 +230,7 @@ public:
     void setExtractSelectedOnly(bool selectedOnly) { sheets_.setExtractSelectedOnly(selectedOnly); }
     void setExtractDestination(const QString& folder) { sheets_.setExtractDestination(folder); }
     void setExtractSmartSubfolder(bool smart) { sheets_.setExtractSmartSubfolder(smart); }
-    void setExtractOverwriteMode(ExtractOverwriteMode mode) {
+    void setExtractOverwriteMode(ExtractOverwritePolicy mode) {
         sheets_.setExtractOverwriteMode(mode);
     }
     void setExtractOpenInFinder(bool open) { sheets_.setExtractOpenInFinder(open); }
@@ -237,6 +252,8 @@ public:
         browser_.changeSort(field, ascending);
     }
     void pulseSearchFocus() { browser_.pulseSearchFocus(); }
+    // The search scope's one-click choice beside the match count.
+    void setSearchesWholeArchive(bool whole) { browser_.setSearchesWholeArchive(whole); }
 
     // --- Language ---
     void chooseLanguage(AppLanguage language);
@@ -290,7 +307,19 @@ public:
     void recomputeSelectedBytes() { browser_.recomputeSelectedBytes(); }
 
     // --- Busy state, notices, passwords ---
-    void showToast(const QString& message, bool isError) { notices_.show({message, isError}); }
+    void showToast(const QString& message, bool isError) {
+        notices_.show({message, isError, {}, {}});
+    }
+    // Shows a notice of any kind, one with buttons included ("Update" / "Ignore"), and
+    // returns its id; each button's action runs on the interface thread when chosen.
+    NoticeBoard::NoticeID showNotice(Notice notice) { return notices_.show(std::move(notice)); }
+    // The notice's close button, and the one of the whole stack.
+    void dismissNotice(NoticeBoard::NoticeID id) { notices_.dismiss(id); }
+    void dismissAllNotices() { notices_.dismissAll(); }
+    // A notice's button: runs its action and takes the notice away.
+    void chooseNoticeAction(NoticeBoard::NoticeID id, std::size_t action) {
+        notices_.choose(id, action);
+    }
     // Asks for a password to run `action` again (for the active tab unless it names one).
     void requestPassword(PendingPasswordAction action, const std::optional<QString>& error);
     void submitPasswordSheet();
@@ -308,6 +337,13 @@ public:
     void addFilesToCurrentArchive(const QStringList& paths);
     void deleteSelectedEntriesFromArchive();
     void revealArchiveInFinder();
+    // The overwrite question's buttons: decides the file asked about (with `forAll`, every
+    // file still to come too); the extraction runs once every file is decided.
+    void answerOverwriteQuestion(OverwriteAnswer answer, bool forAll) {
+        overwrite_.answer(answer, forAll);
+    }
+    // Drops the extraction that asked; nothing is written.
+    void cancelOverwriteQuestion() { overwrite_.cancel(); }
     // Copies a text and says so in a notice.
     void copyToClipboard(const QString& text, const QString& notice);
 
@@ -361,6 +397,7 @@ signals:
     void isFilteringAsyncChanged();
     void selectedTotalBytesChanged();
     void searchFocusPulseChanged();
+    void searchScopeChanged();
     void showSidebarChanged();
     void showPreviewPanelChanged();
     void previewedEntryIDChanged();
@@ -391,6 +428,9 @@ signals:
     void showConvertSheetChanged();
     void createSourceURLsChanged();
     void createOptionsChanged();
+    void showOverwriteQuestionChanged();
+    void overwriteQuestionChanged();
+    void noticesChanged();
     void toastMessageChanged();
     void toastIsErrorChanged();
 
@@ -416,7 +456,11 @@ private:
     void resume(const PendingPasswordAction& action, const std::string& typed);
     [[nodiscard]] ExtractRequest extractRequest(bool selectedOnly, ExtractChoices choices,
                                                 const QString& typedPassword) const;
-    void extract(ExtractRequest request);
+    // Runs `request` for `tab`; when the user is to be asked about files in the way, finds
+    // them first and asks.
+    void extract(const std::shared_ptr<ArchiveTabSession>& tab, ExtractRequest request);
+    void askAboutFilesInTheWay(const std::shared_ptr<ArchiveTabSession>& tab,
+                               ExtractRequest request);
     void addFiles(const QStringList& paths);
     void deleteEntries(std::vector<ArchiveEntry> entries);
 
@@ -432,6 +476,7 @@ private:
     BusyState busy_;
     NoticeBoard notices_;
     PasswordPrompt password_;
+    OverwritePrompt overwrite_;
     SheetOptions sheets_;
     OperationRunner runner_;
     ArchiveBrowser browser_;

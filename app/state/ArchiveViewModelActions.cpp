@@ -36,7 +36,7 @@ QString passwordText(const std::optional<std::string>& password) {
 
 ExtractRequest ArchiveViewModel::extractRequest(bool selectedOnly, ExtractChoices choices,
                                                 const QString& typedPassword) const {
-    ExtractRequest request{selectedOnly, {}, std::move(choices), sessionPassword()};
+    ExtractRequest request{selectedOnly, {}, std::move(choices), sessionPassword(), std::nullopt};
     if (selectedOnly) request.entries = selectedEntries();
     if (!typedPassword.isEmpty()) request.password = typedPassword.toStdString();
     return request;
@@ -69,32 +69,56 @@ void ArchiveViewModel::quickExtractHere(bool selectedOnly) {
     ExtractChoices choices = sheets_.extractChoices();
     choices.destination = activeTab_->archiveFolder();
     choices.smartSubfolder = !selection;
-    extract(extractRequest(selection, choices, {}));
+    extract(activeTab_, extractRequest(selection, choices, {}));
 }
 
 void ArchiveViewModel::executeExtract() {
     if (!activeTab_) return;
     sheets_.setShowExtractSheet(false);
-    extract(extractRequest(sheets_.extractSelectedOnly(), sheets_.extractChoices(),
-                           sheets_.extractPasswordInput()));
+    extract(activeTab_, extractRequest(sheets_.extractSelectedOnly(), sheets_.extractChoices(),
+                                       sheets_.extractPasswordInput()));
 }
 
-void ArchiveViewModel::extract(ExtractRequest request) {
-    const std::shared_ptr<ArchiveTabSession> tab = activeTab_;
-    const ArchiveInfo& info = tab->listing.info();
-    const ExtractArchiveOptions options(toPath(request.choices.destination),
-                                        request.choices.smartSubfolder,
-                                        request.choices.overwriteMode, request.password);
-    Operation<std::filesystem::path> extraction;
-    extraction.busy = BusyDisplay{
+namespace {
+
+ExtractArchiveOptions extractOptionsOf(const ExtractRequest& request) {
+    return ExtractArchiveOptions(
+        toPath(request.choices.destination), request.choices.smartSubfolder,
+        request.choices.overwriteMode.mode().value_or(ExtractOverwriteMode::skipExisting),
+        request.password);
+}
+
+BusyDisplay extractionDisplay(const ExtractRequest& request, const ArchiveTabSession& tab,
+                              bool measurable) {
+    const ArchiveInfo& info = tab.listing.info();
+    return BusyDisplay{
         request.selectedOnly
             ? ViewModelText::t("Extracting selected items…", "Seçili öğeler çıkarılıyor…")
             : ViewModelText::t("Extracting archive…", "Arşiv çıkarılıyor…"),
         fileNameOf(info.url),
-        request.selectedOnly ? selectedTotalBytes() : info.totalUncompressedSize, true};
+        request.selectedOnly ? tab.browsing.selectedTotalBytes : info.totalUncompressedSize,
+        measurable};
+}
+
+}  // namespace
+
+void ArchiveViewModel::extract(const std::shared_ptr<ArchiveTabSession>& tab,
+                               ExtractRequest request) {
+    if (!request.decisions && !request.choices.overwriteMode.mode()) {
+        askAboutFilesInTheWay(tab, std::move(request));
+        return;
+    }
+    const ExtractArchiveOptions options = extractOptionsOf(request);
+    Operation<std::filesystem::path> extraction;
+    extraction.busy = extractionDisplay(request, *tab, true);
+    extraction.subject = fileNameOf(tab->listing.info().url);
     extraction.tab = tab->work;
-    extraction.work = [engine = engine_, listing = tab->listing, entries = request.entries,
-                       options](const OperationContext& context) {
+    extraction.work = [engine = engine_, listing = tab->listing, entries = request.entries, options,
+                       decisions = request.decisions](const OperationContext& context) {
+        if (decisions) {
+            return engine.extractDeciding(listing, entries, options, *decisions, context.token,
+                                          context.progress);
+        }
         return engine.extract(listing, entries, options, context.token, context.progress);
     };
     extraction.succeeded = [this, owner = std::weak_ptr(tab),
@@ -113,6 +137,37 @@ void ArchiveViewModel::extract(ExtractRequest request) {
     runner_.run(std::move(extraction));
 }
 
+void ArchiveViewModel::askAboutFilesInTheWay(const std::shared_ptr<ArchiveTabSession>& tab,
+                                             ExtractRequest request) {
+    // The tools cannot ask while they run: what is in the way is found first (off the
+    // interface thread: a million entries take a while), the user decides, and the
+    // extraction then runs with the decisions.
+    Operation<std::vector<ExtractionConflict>> looking;
+    looking.busy = extractionDisplay(request, *tab, false);
+    looking.subject = fileNameOf(tab->listing.info().url);
+    looking.tab = tab->work;
+    looking.work = [engine = engine_, listing = tab->listing, entries = request.entries,
+                    options = extractOptionsOf(request)](const OperationContext& context) {
+        return engine.findExtractionConflicts(listing, entries, options, context.token);
+    };
+    looking.succeeded = [this, owner = std::weak_ptr(tab),
+                         request](std::vector<ExtractionConflict>& conflicts) {
+        const std::shared_ptr<ArchiveTabSession> asking = owner.lock();
+        if (!asking) return;
+        overwrite_.ask(fileNameOf(asking->listing.info().url), std::move(conflicts),
+                       [this, owner, request](ExtractionDecisions decisions) {
+                           const std::shared_ptr<ArchiveTabSession> decided = owner.lock();
+                           // A tab closed or read again meanwhile extracts nothing.
+                           if (!decided || decided->work->hasEnded()) return;
+                           ExtractRequest run = request;
+                           run.decisions = std::move(decisions);
+                           extract(decided, std::move(run));
+                       });
+    };
+    looking.whenCancelled = OperationRules::WhenCancelled::saysCancelled;
+    runner_.run(std::move(looking));
+}
+
 // --- Test -----------------------------------------------------------------------------
 
 void ArchiveViewModel::runArchiveIntegrityTest() {
@@ -124,12 +179,14 @@ void ArchiveViewModel::runArchiveIntegrityTest() {
         ViewModelText::t("Testing archive integrity…", "Arşiv bütünlüğü test ediliyor…"),
         fileNameOf(info.url), info.totalUncompressedSize, true};
     test.tab = tab->work;
+    test.subject = fileNameOf(info.url);
     test.work = [engine = engine_, listing = tab->listing,
                  password = tab->sessionPassword](const OperationContext& context) {
         return engine.testArchive(listing, password, context.token, context.progress);
     };
-    test.succeeded = [this](ArchiveTestResult& result) {
-        showToast(ViewModelText::from(result.summary), !result.passed);
+    test.succeeded = [this, name = fileNameOf(info.url)](ArchiveTestResult& result) {
+        // A damaged archive's report stays until dismissed, whole, naming the archive.
+        showNotice({ViewModelText::from(result.summary), !result.passed, name, {}});
     };
     test.resumeAfterPassword = PendingPasswordAction::testArchive().forTab(tab);
     test.passwordWasGiven = tab->sessionPassword.has_value();
@@ -173,6 +230,7 @@ void ArchiveViewModel::addFiles(const QStringList& paths) {
         BusyDisplay{ViewModelText::t("Adding files to archive…", "Arşive dosya ekleniyor…"),
                     itemsDetail(items.size()), 0, true};
     adding.tab = tab->work;
+    adding.subject = fileNameOf(tab->listing.info().url);
     adding.work = [engine = engine_, items, archive = tab->listing.info().url,
                    password](const OperationContext& context) {
         engine.addFiles(items, archive, password, context.token, context.progress);
@@ -204,6 +262,7 @@ void ArchiveViewModel::deleteEntries(std::vector<ArchiveEntry> entries) {
         ViewModelText::t("Deleting entries from archive…", "Seçili öğeler arşivden siliniyor…"),
         itemsDetail(entries.size()), 0, true};
     deleting.tab = tab->work;
+    deleting.subject = fileNameOf(tab->listing.info().url);
     deleting.work = [engine = engine_, entries, listing = tab->listing,
                      password](const OperationContext& context) {
         engine.deleteEntries(entries, listing, password, context.token, context.progress);
@@ -269,7 +328,7 @@ void ArchiveViewModel::resume(const PendingPasswordAction& action, const std::st
             if (action.extraction) {
                 ExtractRequest request = *action.extraction;
                 request.password = typed;
-                extract(std::move(request));
+                extract(tab, std::move(request));
             }
             break;
         case Kind::previewEntry:

@@ -60,6 +60,7 @@ void ArchiveViewModel::executeCreateArchive(const QString& destination) {
     Operation<std::filesystem::path> creation;
     creation.busy = BusyDisplay{ViewModelText::t("Creating archive…", "Arşiv oluşturuluyor…"),
                                 QFileInfo(destination).fileName(), 0, true};
+    creation.subject = QFileInfo(destination).fileName();
     creation.work = [engine = engine_, sources, target = toPath(destination),
                      options](const OperationContext& context) {
         return engine.createArchive(sources, target, options, context.token, context.progress);
@@ -108,6 +109,7 @@ void ArchiveViewModel::executeConvertArchive(const QString& destination) {
                                   QFileInfo(destination).fileName(),
                                   tab->listing.info().totalUncompressedSize, true};
     conversion.tab = tab->work;
+    conversion.subject = fileNameOf(tab->listing.info().url);
     conversion.work = [engine = engine_, listing = tab->listing, target = toPath(destination),
                        options,
                        sourcePassword = tab->sessionPassword](const OperationContext& context) {

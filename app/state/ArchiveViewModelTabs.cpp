@@ -60,7 +60,10 @@ void ArchiveViewModel::readArchive(const QString& path, const std::optional<std:
                                    bool evenIfShown) {
     const QString standardized = standardizedPath(path);
     if (!QFileInfo::exists(standardized)) {
-        showToast(ViewModelText::t("Archive file not found.", "Arşiv dosyası bulunamadı."), true);
+        showNotice({ViewModelText::t("Archive file not found.", "Arşiv dosyası bulunamadı."),
+                    true,
+                    QFileInfo(standardized).fileName(),
+                    {}});
         return;
     }
     if (!password && !evenIfShown) {
@@ -78,6 +81,7 @@ void ArchiveViewModel::readArchive(const QString& path, const std::optional<std:
         chosen != nameEncodingChoices_.end()) {
         nameEncoding = chosen->second;
     }
+    opening.subject = fileName;
     opening.work = [engine = engine_, archive = standardized.toStdString(), password, fileName,
                     language = language_, nameEncoding](const OperationContext& context) {
         return engine.listArchive(

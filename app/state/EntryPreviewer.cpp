@@ -33,6 +33,12 @@ QString pathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
+// "photos.zip — album/notes.txt": the archive and the entry a failure is about.
+QString subjectOf(const ArchiveTabSession& tab, const ArchiveEntry& entry) {
+    return QString::fromStdString(tab.listing.info().url.filename().string()) +
+           QStringLiteral(" — ") + idOf(entry);
+}
+
 struct PreviewResult {
     QString localFile;
     std::optional<QImage> image;
@@ -170,6 +176,7 @@ void EntryPreviewer::preparePreview(const ArchiveEntry& entry, bool forceLoad) {
     const Extraction extraction(engine_, *tab_, entry);
     Operation<PreviewResult> preview;
     preview.tab = tab_->work;
+    preview.subject = subjectOf(*tab_, entry);
     preview.token = previewCancellation_;
     preview.stillWanted = [this, request = previewRequest_] { return request == previewRequest_; };
     preview.work = [extraction](const OperationContext& context) {
@@ -216,7 +223,11 @@ void EntryPreviewer::openEntryDirectly(const ArchiveEntry& entry) {
         desktop_.openUrl(QUrl::fromLocalFile(*copy));
         return;
     }
-    if (!cacheRootReady([this](const QString& error) { notices_.show({error, true}); })) return;
+    if (!cacheRootReady([this, &entry](const QString& error) {
+            notices_.show({error, true, subjectOf(*tab_, entry), {}});
+        })) {
+        return;
+    }
     const std::weak_ptr<ArchiveTabSession> owner = tab_;
     const Extraction extraction(engine_, *tab_, entry);
 
@@ -224,6 +235,7 @@ void EntryPreviewer::openEntryDirectly(const ArchiveEntry& entry) {
     opening.busy = BusyDisplay{ViewModelText::t("Opening entry…", "Dosya açılıyor…"), nameOf(entry),
                                entry.uncompressedSize(), false};
     opening.tab = tab_->work;
+    opening.subject = subjectOf(*tab_, entry);
     opening.work = [extraction](const OperationContext& context) {
         return extraction.run(context);
     };
@@ -247,7 +259,11 @@ void EntryPreviewer::toggleQuickLook(const ArchiveEntry& entry) {
         presentQuickLook(*copy);
         return;
     }
-    if (!cacheRootReady([this](const QString& error) { notices_.show({error, true}); })) return;
+    if (!cacheRootReady([this, &entry](const QString& error) {
+            notices_.show({error, true, subjectOf(*tab_, entry), {}});
+        })) {
+        return;
+    }
     setIsLoadingPreview(true);
     const std::weak_ptr<ArchiveTabSession> owner = tab_;
     const Extraction extraction(engine_, *tab_, entry);
@@ -255,6 +271,7 @@ void EntryPreviewer::toggleQuickLook(const ArchiveEntry& entry) {
     // Quick look has no Cancel; closing the tab stops it.
     Operation<std::filesystem::path> quickLook;
     quickLook.tab = tab_->work;
+    quickLook.subject = subjectOf(*tab_, entry);
     // The copy of another tab, or of an earlier reading, is never shown here.
     quickLook.stillWanted = [this, owner] { return tab_ && owner.lock() == tab_; };
     quickLook.work = [extraction](const OperationContext& context) {
@@ -294,6 +311,7 @@ void EntryPreviewer::computeChecksums(const ArchiveEntry& entry) {
 
     Operation<ChecksumResult> checksums;
     checksums.tab = tab_->work;
+    checksums.subject = subjectOf(*tab_, entry);
     // Written only for the entry still selected in the tab it was computed for; a change of
     // selection has already cleared these values.
     checksums.stillWanted = [this, owner, id] { return isSelected(owner, id); };

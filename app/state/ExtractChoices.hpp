@@ -6,14 +6,15 @@
 
 #include <QString>
 
-#include "model/ExtractOverwriteMode.hpp"
+#include "state/ExtractOverwritePolicy.hpp"
 
 namespace kelvane::app {
 
 struct ExtractChoices {
     QString destination;
     bool smartSubfolder = true;
-    ExtractOverwriteMode overwriteMode = ExtractOverwriteMode::overwrite;
+    // Asking about each file in the way unless the user chose one rule for all.
+    ExtractOverwritePolicy overwriteMode = ExtractOverwritePolicy::ask;
     // The window's business, not the engine's: the state object shows the folder when the
     // extraction succeeded.
     bool revealWhenDone = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/ArchiveEntry.hpp"
+#include "model/ExtractionDecisions.hpp"
 #include "state/ExtractChoices.hpp"
 
 namespace kelvane::app {
@@ -20,6 +21,9 @@ struct ExtractRequest {
     ExtractChoices choices;
     // None: the archive is read without one.
     std::optional<std::string> password;
+    // What becomes of each file in the way, once the user was asked; none until then (or
+    // when the choices name one overwrite mode for all).
+    std::optional<ExtractionDecisions> decisions;
 };
 
 }  // namespace kelvane::app

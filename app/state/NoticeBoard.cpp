@@ -1,32 +1,126 @@
 #include "state/NoticeBoard.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "state/DesktopServices.hpp"
 
 namespace kelvane::app {
+namespace {
+
+bool isPlain(const Notice& notice) {
+    return !notice.isError && notice.actions.empty();
+}
+
+bool sameText(const Notice& a, const Notice& b) {
+    return a.text == b.text && a.isError == b.isError && a.subject == b.subject;
+}
+
+}  // namespace
 
 NoticeBoard::NoticeBoard(DesktopServices& desktop, QObject* parent)
-    : QObject(parent), dismissal_(desktop.createTimer([this] { setMessage(std::nullopt); })) {}
+    : QObject(parent), desktop_(desktop) {}
 
 NoticeBoard::~NoticeBoard() = default;
 
-void NoticeBoard::show(const Notice& notice) {
-    dismissal_->stop();
-    setMessage(notice.text);
+std::optional<QString> NoticeBoard::message() const {
+    if (notices_.empty()) return std::nullopt;
+    return notices_.front().notice.text;
+}
+
+NoticeBoard::NoticeID NoticeBoard::show(Notice notice) {
+    const std::optional<QString> before = message();
+    const bool timesOut = isPlain(notice);
+    NoticeID id = 0;
+    // The same plain notice again ("Copied to clipboard" twice) is one notice, not two.
+    const auto again = std::find_if(notices_.begin(), notices_.end(), [&](const Shown& shown) {
+        return shown.timesOut && timesOut && sameText(shown.notice, notice);
+    });
+    if (again != notices_.end()) {
+        id = again->id;
+        notices_.erase(again);
+    } else {
+        id = nextID_++;
+    }
     if (isError_ != notice.isError) {
         isError_ = notice.isError;
         emit isErrorChanged();
     }
-    dismissal_->start(kDuration);
+    notices_.insert(notices_.begin(), Shown{id, std::move(notice), timesOut});
+    if (timesOut) {
+        Countdown* countdown = nullptr;
+        for (const auto& candidate : countdowns_) {
+            if (candidate->id == id || (candidate->id == 0 && countdown == nullptr)) {
+                countdown = candidate.get();
+            }
+        }
+        if (countdown == nullptr) {
+            countdown = countdowns_.emplace_back(std::make_unique<Countdown>()).get();
+            countdown->timer = desktop_.createTimer([this, countdown] {
+                const NoticeID ended = countdown->id;
+                countdown->id = 0;
+                dismiss(ended);
+            });
+        }
+        countdown->id = id;
+        countdown->timer->start(kDuration);
+    }
+    // The oldest beyond the bound go, plain ones before the others.
+    while (notices_.size() > kMaxKept) {
+        const auto plain = std::find_if(notices_.rbegin(), notices_.rend(),
+                                        [](const Shown& shown) { return shown.timesOut; });
+        remove(plain != notices_.rend() ? std::prev(plain.base()) : std::prev(notices_.end()));
+    }
+    announce(before);
+    return id;
+}
+
+void NoticeBoard::dismiss(NoticeID id) {
+    const auto found = std::find_if(notices_.begin(), notices_.end(),
+                                    [id](const Shown& shown) { return shown.id == id; });
+    if (found == notices_.end()) return;
+    const std::optional<QString> before = message();
+    remove(found);
+    announce(before);
+}
+
+void NoticeBoard::dismissAll() {
+    if (notices_.empty()) return;
+    const std::optional<QString> before = message();
+    notices_.clear();
+    for (const auto& countdown : countdowns_) {
+        countdown->timer->stop();
+        countdown->id = 0;
+    }
+    announce(before);
+}
+
+void NoticeBoard::choose(NoticeID id, std::size_t action) {
+    const auto found = std::find_if(notices_.begin(), notices_.end(),
+                                    [id](const Shown& shown) { return shown.id == id; });
+    if (found == notices_.end() || action >= found->notice.actions.size()) return;
+    // Taken away first: the action may show a notice of its own.
+    std::function<void()> run = found->notice.actions[action].run;
+    dismiss(id);
+    if (run) run();
 }
 
 void NoticeBoard::stop() {
-    dismissal_->stop();
+    dismissAll();
 }
 
-void NoticeBoard::setMessage(const std::optional<QString>& message) {
-    if (message_ == message) return;
-    message_ = message;
-    emit messageChanged();
+void NoticeBoard::remove(std::vector<Shown>::iterator where) {
+    for (const auto& countdown : countdowns_) {
+        if (countdown->id != where->id) continue;
+        countdown->timer->stop();
+        countdown->id = 0;
+    }
+    notices_.erase(where);
+}
+
+void NoticeBoard::announce(const std::optional<QString>& messageBefore) {
+    emit noticesChanged();
+    if (message() != messageBefore) emit messageChanged();
 }
 
 }  // namespace kelvane::app

@@ -3,6 +3,7 @@
 // password sheet, and whether a cancellation says so.
 #pragma once
 
+#include <QString>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -28,6 +29,9 @@ struct OperationRules {
     // The busy display while the operation runs, with its Cancel; none for work that shows
     // itself in values of its own (previews, quick look, checksums).
     std::optional<BusyDisplay> busy;
+    // What the operation works on, named above the text of its failure notice: the
+    // archive's file name (with the entry's, for an entry of it).
+    QString subject;
     // The token that stops the work, for a caller that stops it itself; a fresh one when none.
     std::shared_ptr<ProcessCancellationToken> token;
     // The tab the work is for. Closing the tab, or replacing its listing, stops the work, and

@@ -104,7 +104,7 @@ void OperationRunner::reportFailure(const std::exception_ptr& failure,
         rules.whenCancelled == OperationRules::WhenCancelled::saysNothing) {
         return;
     }
-    notices_.show({EngineFailure::text(failure), true});
+    notices_.show({EngineFailure::text(failure), true, rules.subject, {}});
 }
 
 }  // namespace kelvane::app

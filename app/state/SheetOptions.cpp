@@ -46,7 +46,7 @@ void SheetOptions::setExtractDestination(const QString& folder) {
 void SheetOptions::setExtractSmartSubfolder(bool smart) {
     if (assign(extractChoices_.smartSubfolder, smart)) emit extractSmartSubfolderChanged();
 }
-void SheetOptions::setExtractOverwriteMode(ExtractOverwriteMode mode) {
+void SheetOptions::setExtractOverwriteMode(ExtractOverwritePolicy mode) {
     if (assign(extractChoices_.overwriteMode, mode)) emit extractOverwriteModeChanged();
 }
 void SheetOptions::setExtractOpenInFinder(bool open) {

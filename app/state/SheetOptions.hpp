@@ -11,7 +11,6 @@
 #include <filesystem>
 
 #include "model/CreateArchiveOptions.hpp"
-#include "model/ExtractOverwriteMode.hpp"
 #include "state/ExtractChoices.hpp"
 
 namespace kelvane::app {
@@ -31,7 +30,7 @@ public:
     void setExtractSelectedOnly(bool selectedOnly);
     void setExtractDestination(const QString& folder);
     void setExtractSmartSubfolder(bool smart);
-    void setExtractOverwriteMode(ExtractOverwriteMode mode);
+    void setExtractOverwriteMode(ExtractOverwritePolicy mode);
     void setExtractOpenInFinder(bool open);
     void setExtractPasswordInput(const QString& password);
     // Opens the extract sheet on `folder` with `password`; the other choices keep their

@@ -25,6 +25,9 @@ struct TabBrowsingState {
     // The entry a Shift selection extends from: the one the selection began with.
     std::optional<ArchiveEntry> selectionAnchor;
     QString searchQuery;
+    // A search (or filter) looks below the current folder; the user may widen it to the
+    // whole archive until the search ends or another folder is shown.
+    bool searchesWholeArchive = false;
     ArchiveFilterKind filterKind = ArchiveFilterKind::all;
     ArchiveSortField sortField = ArchiveSortField::name;
     bool sortAscending = true;

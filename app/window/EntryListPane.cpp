@@ -15,6 +15,7 @@
 #include "state/ArchiveViewModel.hpp"
 #include "window/EntryTableView.hpp"
 #include "window/LayoutClearing.hpp"
+#include "window/LeftToRightText.hpp"
 #include "window/MiddleElidedLabel.hpp"
 #include "window/PillButton.hpp"
 #include "window/PlatformText.hpp"
@@ -45,11 +46,15 @@ EntryListPane::EntryListPane(ArchiveViewModel& viewModel, QWidget* parent)
       spinner_(new SpinnerWidget(14, this)),
       search_(new SearchField(this)),
       trailing_(new MiddleElidedLabel(this)),
+      scopeRow_(new QWidget(this)),
+      scopeText_(new MiddleElidedLabel(scopeRow_)),
+      scopeButton_(new PillButton(scopeRow_)),
       body_(new QStackedWidget(this)),
       table_(new EntryTableView(viewModel, this)),
       emptyMessage_(new QWidget(this)),
       emptyIcon_(new QLabel(emptyMessage_)),
-      emptyText_(new QLabel(emptyMessage_)) {
+      emptyText_(new QLabel(emptyMessage_)),
+      emptyScopeButton_(new PillButton(emptyMessage_)) {
     setObjectName(QStringLiteral("entryListPane"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
@@ -130,7 +135,38 @@ EntryListPane::EntryListPane(ArchiveViewModel& viewModel, QWidget* parent)
     trailing_->setAlignment(Qt::AlignRight);
     trailing_->setTextRole(QPalette::PlaceholderText);
     filterRow->addWidget(trailing_);
+    scopeButton_->setObjectName(QStringLiteral("searchScope"));
+    emptyScopeButton_->setObjectName(QStringLiteral("emptySearchScope"));
+    for (PillButton* scope : {scopeButton_, emptyScopeButton_}) {
+        PillButton::Metrics metrics;
+        metrics.fontSize = scope == scopeButton_ ? 10 : 11.5;
+        metrics.weight = QFont::DemiBold;
+        metrics.paddingX = scope == scopeButton_ ? 7 : 12;
+        metrics.paddingY = scope == scopeButton_ ? 2 : 4;
+        metrics.height = 0;
+        metrics.radius = -1;
+        metrics.border = false;
+        scope->setMetrics(metrics);
+        scope->setLook(PillButton::Look::accentTint);
+        scope->hide();
+        connect(scope, &PillButton::clicked, this,
+                [this] { viewModel_.setSearchesWholeArchive(!viewModel_.searchesWholeArchive()); });
+    }
     column->addWidget(filters);
+    // Under the chips while a search or filter looks below a folder: the count with where
+    // it looked, and the other scope one click away. A row of its own, so neither the
+    // chips nor the count are cut for it.
+    scopeRow_->setObjectName(QStringLiteral("searchScopeRow"));
+    auto* scopeLayout = new QHBoxLayout(scopeRow_);
+    scopeLayout->setContentsMargins(12, 0, 12, 6);
+    scopeLayout->setSpacing(8);
+    scopeText_->setObjectName(QStringLiteral("searchScopeText"));
+    scopeText_->setTextRole(QPalette::PlaceholderText);
+    scopeText_->setFont(WindowStyle::font(10));
+    scopeLayout->addWidget(scopeText_, 1);
+    scopeLayout->addWidget(scopeButton_);
+    scopeRow_->hide();
+    column->addWidget(scopeRow_);
     column->addWidget(divider(this));
 
     // Table or the empty message.
@@ -142,6 +178,7 @@ EntryListPane::EntryListPane(ArchiveViewModel& viewModel, QWidget* parent)
     emptyText_->setObjectName(QStringLiteral("emptyText"));
     emptyColumn->addWidget(emptyIcon_);
     emptyColumn->addWidget(emptyText_);
+    emptyColumn->addWidget(emptyScopeButton_, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     body_->addWidget(table_);
     body_->addWidget(emptyMessage_);
@@ -161,6 +198,11 @@ EntryListPane::EntryListPane(ArchiveViewModel& viewModel, QWidget* parent)
             &EntryListPane::refreshBody);
     connect(&viewModel_, &ArchiveViewModel::searchQueryChanged, this,
             &EntryListPane::refreshNavigation);
+    for (auto signal :
+         {&ArchiveViewModel::searchScopeChanged, &ArchiveViewModel::currentFolderPathChanged}) {
+        connect(&viewModel_, signal, this, &EntryListPane::refreshChips);
+        connect(&viewModel_, signal, this, &EntryListPane::refreshBody);
+    }
     connect(&viewModel_, &ArchiveViewModel::searchFocusPulseChanged, this,
             &EntryListPane::refreshNavigation);
     retranslate();
@@ -170,10 +212,45 @@ bool EntryListPane::showsEmptyMessage() const {
     return body_->currentWidget() == emptyMessage_;
 }
 
+QString EntryListPane::trailingText() const {
+    return scopeRow_->isHidden() ? trailing_->text() : scopeText_->text();
+}
+
+QString EntryListPane::emptyText() const {
+    return emptyText_->text();
+}
+
+QString EntryListPane::scopeFolderName() const {
+    const QString& folder = viewModel_.currentFolderPath();
+    return LeftToRightText::isolated(folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+void EntryListPane::refreshScope() {
+    // Shown while a search or filter looks below a folder (or was widened from one).
+    const bool inFolder =
+        viewModel_.isSearchOrFilterActive() && !viewModel_.currentFolderPath().isEmpty();
+    const QString toggle = viewModel_.searchesWholeArchive()
+                               ? qs(S::t("Only in %1", "Yalnızca %1 içinde")).arg(scopeFolderName())
+                               : qs(S::t("Search Whole Archive", "Tüm Arşivde Ara"));
+    scopeButton_->setText(toggle);
+    scopeRow_->setVisible(inFolder);
+    trailing_->setVisible(!inFolder);
+    emptyScopeButton_->setText(qs(S::t("Search Whole Archive", "Tüm Arşivde Ara")));
+    const bool offeredBelow = inFolder && !viewModel_.searchesWholeArchive();
+    emptyScopeButton_->setVisible(offeredBelow);
+    // One button at a time: the empty message's own, when it shows.
+    scopeButton_->setVisible(inFolder && !(offeredBelow && showsEmptyMessage()));
+    if (inFolder && !viewModel_.searchesWholeArchive()) {
+        emptyText_->setText(
+            qs(S::t("No matches in %1.", "%1 içinde sonuç yok.")).arg(scopeFolderName()));
+    } else {
+        emptyText_->setText(qs(S::t("No matching entries here.", "Bu görünümde öğe yok.")));
+    }
+}
+
 void EntryListPane::retranslate() {
     up_->setToolTip(qs(S::upFolder()));
     search_->setPlaceholderText(PlatformText::searchPlaceholder());
-    emptyText_->setText(qs(S::t("No matching entries here.", "Bu görünümde öğe yok.")));
     const auto kinds = ArchiveFilterKind::allCases();
     for (std::size_t i = 0; i < kinds.size(); ++i) chips_[i]->setText(qs(S::filterLabel(kinds[i])));
     table_->model()->headerDataChanged(Qt::Horizontal, 0, 4);
@@ -233,23 +310,30 @@ void EntryListPane::refreshChips() {
     }
     if (viewModel_.isSearchOrFilterActive()) {
         trailing_->setFont(WindowStyle::font(10));
-        trailing_->setText(
+        const QString count =
             qs(S::countText("%d matches", "%d sonuç", "1 match",
-                            static_cast<std::int64_t>(viewModel_.displayedEntries().size()))));
+                            static_cast<std::int64_t>(viewModel_.displayedEntries().size())));
+        trailing_->setText(count);
         // A count cut in the middle says nothing: it keeps its whole width.
-        trailing_->setMinimumWidth(
-            QFontMetrics(trailing_->font()).horizontalAdvance(trailing_->text()) + 2);
+        trailing_->setMinimumWidth(QFontMetrics(trailing_->font()).horizontalAdvance(count) + 2);
+        // Where the search looked: below the folder shown, or the whole archive.
+        scopeText_->setText(count + QLatin1Char(' ') +
+                            (viewModel_.searchesWholeArchive()
+                                 ? qs(S::t("in the whole archive", "tüm arşivde"))
+                                 : qs(S::t("in %1", "%1 içinde")).arg(scopeFolderName())));
     } else {
         trailing_->setFont(WindowStyle::font(10));
         trailing_->setText(PlatformText::dragOutHint());
         trailing_->setMinimumWidth(0);
     }
+    refreshScope();
 }
 
 void EntryListPane::refreshBody() {
     spinner_->setVisible(viewModel_.isFilteringAsync());
     const bool empty = viewModel_.displayedEntries().empty() && !viewModel_.isFilteringAsync();
     body_->setCurrentWidget(empty ? emptyMessage_ : static_cast<QWidget*>(table_));
+    refreshScope();
     if (empty) {
         emptyIcon_->setPixmap(
             SymbolIcon::bundledIcon(QStringLiteral("tray"), WindowStyle::tertiary(palette()))

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <array>
 
 class QHBoxLayout;
@@ -31,6 +30,13 @@ public:
     [[nodiscard]] PillButton& upButton() const { return *up_; }
     // True while the empty-view message stands in for the table.
     [[nodiscard]] bool showsEmptyMessage() const;
+    // The match count with the search's scope ("12 matches in intel"), or the drag hint.
+    [[nodiscard]] QString trailingText() const;
+    [[nodiscard]] QString emptyText() const;
+    // Beside the count, and under the "no matches" message: the whole archive in one click
+    // (or back to the folder).
+    [[nodiscard]] PillButton& scopeButton() const { return *scopeButton_; }
+    [[nodiscard]] PillButton& emptyScopeButton() const { return *emptyScopeButton_; }
 
     void retranslate();
 
@@ -39,6 +45,9 @@ private:
     void refreshChips();
     void refreshBody();
     void refreshNavigation();
+    void refreshScope();
+    // The last name of the folder a search is kept below.
+    [[nodiscard]] QString scopeFolderName() const;
 
     ArchiveViewModel& viewModel_;
     PillButton* up_;
@@ -48,11 +57,15 @@ private:
     SearchField* search_;
     std::array<PillButton*, 7> chips_{};
     MiddleElidedLabel* trailing_;
+    QWidget* scopeRow_;
+    MiddleElidedLabel* scopeText_;
+    PillButton* scopeButton_;
     QStackedWidget* body_;
     EntryTableView* table_;
     QWidget* emptyMessage_;
     QLabel* emptyIcon_;
     QLabel* emptyText_;
+    PillButton* emptyScopeButton_;
 };
 
 }  // namespace kelvane::app

@@ -85,13 +85,13 @@ ExtractSheet::ExtractSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
     auto* overwriteTitle = new QLabel(this);
     overwriteTitle->setBuddy(overwrite_);
     overwriteRow->addWidget(overwriteTitle);
-    for (std::size_t i = 0; i < ExtractOverwriteMode::allCases().size(); ++i)
+    for (std::size_t i = 0; i < ExtractOverwritePolicy::allCases().size(); ++i)
         overwrite_->addItem(QString());
     overwriteRow->addWidget(overwrite_, 1);
     column->addLayout(overwriteRow);
     connect(overwrite_, &QComboBox::activated, this, [this](int index) {
         viewModel_.setExtractOverwriteMode(
-            ExtractOverwriteMode::allCases()[static_cast<std::size_t>(index)]);
+            ExtractOverwritePolicy::allCases()[static_cast<std::size_t>(index)]);
     });
 
     auto* passwordColumn = new QVBoxLayout(passwordBlock_);
@@ -123,9 +123,11 @@ ExtractSheet::ExtractSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
         chooseFolder_->setText(SheetParts::literal(text(S::chooseFolder())));
         smartSubfolder_->setText(SheetParts::literal(text(S::smartSubfolderToggle())));
         overwriteTitle->setText(text(S::t("If File Exists", "Çakışma Durumu")));
-        for (const ExtractOverwriteMode mode : ExtractOverwriteMode::allCases()) {
-            overwrite_->setItemText(static_cast<int>(mode.ordinal()),
-                                    text(S::overwriteLabel(mode)));
+        for (const ExtractOverwritePolicy policy : ExtractOverwritePolicy::allCases()) {
+            const std::optional<ExtractOverwriteMode> mode = policy.mode();
+            overwrite_->setItemText(static_cast<int>(policy.ordinal()),
+                                    mode ? text(S::overwriteLabel(*mode))
+                                         : text(S::t("Ask for each file", "Her dosya için sor")));
         }
         passwordTitle->setText(text(S::passwordOptionalLabel()));
         password_->retranslate(text(S::t("Password", "Parola")));

@@ -37,7 +37,8 @@
 #include "window/FeedbackLink.hpp"
 #include "window/FolderTreeSidebar.hpp"
 #include "window/LanguageMenu.hpp"
-#include "window/NoticeCapsule.hpp"
+#include "window/NoticeStack.hpp"
+#include "window/OverwriteQuestionSheet.hpp"
 #include "window/PasswordSheet.hpp"
 #include "window/PillButton.hpp"
 #include "window/PlatformText.hpp"
@@ -158,7 +159,10 @@ MainWindow::MainWindow(ArchiveViewModel& viewModel, AppearanceController* appear
 
     // Over everything: the busy cover, and above it the notice.
     busy_ = new BusyOverlay(viewModel_, content_);
-    notice_ = new NoticeCapsule(viewModel_, content_);
+    notice_ = new NoticeStack(viewModel_, content_);
+    // The busy cover raises itself when it appears; the notices already shown go back above
+    // it (connected after the cover's own reaction, so this runs last).
+    connect(&viewModel_, &ArchiveViewModel::isBusyChanged, notice_, &NoticeStack::raise);
 
     buildMenus();
     installSheets();
@@ -198,6 +202,7 @@ void MainWindow::installSheets() {
     // flag for it changes.
     new ExtractSheet(viewModel_, this);
     new PasswordSheet(viewModel_, this);
+    new OverwriteQuestionSheet(viewModel_, this);
     new CreateArchiveSheet(viewModel_, this);
     new ConvertArchiveSheet(viewModel_, this);
     // Files dropped anywhere on the window.

@@ -21,7 +21,7 @@ class BusyOverlay;
 class DeleteConfirmation;
 class EntryListPane;
 class FolderTreeSidebar;
-class NoticeCapsule;
+class NoticeStack;
 class PillButton;
 class PreviewInspector;
 class WelcomeView;
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] PreviewInspector& inspector() const { return *inspector_; }
     [[nodiscard]] WelcomeView& welcome() const { return *welcome_; }
     [[nodiscard]] BusyOverlay& busyOverlay() const { return *busy_; }
-    [[nodiscard]] NoticeCapsule& notice() const { return *notice_; }
+    [[nodiscard]] NoticeStack& notice() const { return *notice_; }
     [[nodiscard]] WorkspaceToolbar& toolbar() const { return *toolbar_; }
     [[nodiscard]] WorkspaceStatusBar& statusBarView() const { return *statusBar_; }
     [[nodiscard]] ArchiveTabStrip& tabStrip() const { return *tabStrip_; }
@@ -94,7 +94,7 @@ private:
     PreviewInspector* inspector_;
     WorkspaceStatusBar* statusBar_;
     BusyOverlay* busy_;
-    NoticeCapsule* notice_;
+    NoticeStack* notice_;
     DeleteConfirmation* deleteConfirmation_;
 
     QMenu* fileMenu_ = nullptr;

@@ -16,6 +16,8 @@
 #include "engine/ArchiveTester.hpp"
 #include "engine/CacheExtractor.hpp"
 #include "engine/DirectExtraction.hpp"
+#include "engine/DecidedExtraction.hpp"
+#include "engine/ExtractionConflictFinder.hpp"
 #include "engine/ListingDispatch.hpp"
 #include "engine/StrictDecimal.hpp"
 #include "platform/UnicodeText.hpp"
@@ -149,6 +151,22 @@ std::filesystem::path ArchiveEngineService::resolveDestinationDirectory(
     const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
     const ExtractArchiveOptions& options) const {
     return ArchiveExtractor::resolveDestinationDirectory(listing, selectedEntries, options);
+}
+
+std::vector<ExtractionConflict> ArchiveEngineService::findExtractionConflicts(
+    const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
+    const ExtractArchiveOptions& options,
+    const std::shared_ptr<ProcessCancellationToken>& cancellation) const {
+    return ExtractionConflictFinder::find(listing, selectedEntries, options, cancellation);
+}
+
+std::filesystem::path ArchiveEngineService::extractDeciding(
+    const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
+    const ExtractArchiveOptions& options, const ExtractionDecisions& decisions,
+    const std::shared_ptr<ProcessCancellationToken>& cancellation,
+    const ProgressHandler& onProgress) const {
+    return DecidedExtraction::extract(listing, selectedEntries, options, decisions, cancellation,
+                                      onProgress);
 }
 
 std::filesystem::path ArchiveEngineService::extractSingleFileToCache(

@@ -19,6 +19,8 @@
 #include "model/ArchiveTestResult.hpp"
 #include "model/CreateArchiveOptions.hpp"
 #include "model/NameEncoding.hpp"
+#include "model/ExtractionConflict.hpp"
+#include "model/ExtractionDecisions.hpp"
 #include "process/ProgressReport.hpp"
 
 namespace simdjson::dom {
@@ -98,6 +100,19 @@ public:
     [[nodiscard]] std::filesystem::path resolveDestinationDirectory(
         const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
         const ExtractArchiveOptions& options) const;
+    // The files of the selection that would land where something already is, before any
+    // tool runs (ExtractionConflictFinder).
+    [[nodiscard]] std::vector<ExtractionConflict> findExtractionConflicts(
+        const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
+        const ExtractArchiveOptions& options,
+        const std::shared_ptr<ProcessCancellationToken>& cancellation) const;
+    // Extracts as `extract` does, with the files in the way treated as a person decided
+    // instead of by one overwrite mode (DecidedExtraction).
+    [[nodiscard]] std::filesystem::path extractDeciding(
+        const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
+        const ExtractArchiveOptions& options, const ExtractionDecisions& decisions,
+        const std::shared_ptr<ProcessCancellationToken>& cancellation,
+        const ProgressHandler& onProgress) const;
     // One entry as a file below `cacheRoot`, reused by later calls (CacheExtractor).
     [[nodiscard]] std::filesystem::path extractSingleFileToCache(
         const ArchiveListing& listing, const ArchiveEntry& entry,

@@ -50,9 +50,10 @@ def current_focus(d):
     return found[-1] if found else None
 
 
-def tab_to(d, name, limit=80):
-    """Presses Tab until the keyboard focus is on the widget named `name`."""
-    if current_focus(d) == name:
+def tab_to(d, name, limit=80, again=False):
+    """Presses Tab until the keyboard focus is on the widget named `name`; with `again`, at
+    least once, so that a focus the log has not told of yet cannot pass for the right one."""
+    if not again and current_focus(d) == name:
         return
     for _ in range(limit):
         mark = d.log_mark()
@@ -367,6 +368,193 @@ def case_delete_asks_first():
         d.focus(question)
         d.key("alt+d")
         wait_for("a.txt deleted from trim.zip", lambda: listed_paths(archive) == ["b.txt", "c.txt"])
+
+
+def encrypted_flags(archive):
+    """{path: whether 7zz reports it encrypted} for the files of `archive`, read without a
+    password."""
+    code, output = seven_zip("l", "-slt", "-ba", "-p", archive)
+    if code != 0:
+        raise Failure(f"7zz cannot list {archive} without a password: {output}")
+    flags, path = {}, None
+    for line in output.splitlines():
+        if line.startswith("Path = "):
+            path = line[len("Path = "):]
+        elif line.startswith("Encrypted = ") and path is not None:
+            flags[path] = line.endswith("+")
+    return flags
+
+
+def case_two_tabs_one_encrypted():
+    """A plain archive and an encrypted one side by side: the password of one tab never
+    reaches files added to the other."""
+    with Desktop("two-tabs") as d:
+        plain = make_zip(d, "plain.zip", {"a.txt": "a"})
+        source = os.path.join(d.work, "secret-source")
+        write(os.path.join(source, "hidden.txt"), "hidden")
+        locked = os.path.join(d.work, "locked.7z")
+        code, output = seven_zip("a", "-t7z", "-mhe=on", "-ptab secret", locked, ".", cwd=source)
+        if code != 0:
+            raise Failure(output)
+        extra = write(os.path.join(d.work, "extra.txt"), "extra")
+        d.start(plain)
+        d.window(title_of("plain.zip"))
+        d.focus(d.main)
+        d.key("ctrl+o")
+        dialog = d.window("^Open$")
+        d.focus(dialog)
+        d.type(locked)
+        d.key("Return")
+        d.window_gone("^Open$")
+        sheet = d.window("^Encrypted Archive$")
+        d.focus(sheet)
+        d.type("tab secret")
+        d.key("Return")
+        d.window(title_of("locked.7z"))
+        # Back to the plain archive's tab, and a file added to it.
+        d.focus(d.main)
+        d.key("ctrl+Prior")
+        d.window(title_of("plain.zip"))
+        mark = d.log_mark()
+        menu(d, "a", 2)
+        choose_files_and_folders(d, [extra])
+        d.wait_log(r"notice: Added files to archive", since=mark)
+        wait_for("extra.txt in plain.zip", lambda: listed_paths(plain) == ["a.txt", "extra.txt"])
+        flags = encrypted_flags(plain)
+        if flags != {"a.txt": False, "extra.txt": False}:
+            raise Failure(f"plain.zip has encrypted files after the add: {flags}")
+        read = subprocess.run(["bsdtar", "-xOf", plain, "extra.txt"], capture_output=True,
+                              timeout=60)
+        if read.returncode != 0 or read.stdout != b"extra":
+            raise Failure(f"bsdtar reads extra.txt as {read.stdout!r}: {read.stderr!r}")
+        # The encrypted archive is still shown in its own tab.
+        d.focus(d.main)
+        d.key("ctrl+Prior")
+        d.window(title_of("locked.7z"))
+
+
+def extract_here_selection(d):
+    """Selects every row and chooses Extract Here from the table's context menu."""
+    d.focus(d.main)
+    tab_to(d, "entryTable", again=True)
+    d.key("Home")
+    d.key("ctrl+a")
+    d.key("shift+F10")
+    for _ in range(4):
+        d.key("Down")
+    d.key("Return")
+
+
+def read(path):
+    with open(path) as source:
+        return source.read()
+
+
+def case_overwrite_question():
+    """Extract Here where files are already: each edited file is asked about (Replace, Skip,
+    Keep Both, Apply to All), a file as an earlier extraction left it is not, and Escape
+    writes nothing."""
+    with Desktop("overwrite") as d:
+        archive = make_zip(d, "here.zip", {"a.txt": "archive a", "b.txt": "archive b",
+                                           "c.txt": "archive c"})
+        write(os.path.join(d.work, "a.txt"), "my edit of a")
+        write(os.path.join(d.work, "b.txt"), "my edit of b")
+        # c.txt as an earlier extraction left it: the same size and time.
+        code, output = seven_zip("x", archive, "c.txt", "-o" + d.work)
+        if code != 0:
+            raise Failure(output)
+        d.start(archive)
+        d.window(title_of("here.zip"))
+
+        mark = d.log_mark()
+        extract_here_selection(d)
+        d.wait_log(r"overwrite question: “a\.txt” already exists", since=mark)
+        question = d.window("^File Already Exists$")
+        d.focus(question)
+        mark = d.log_mark()
+        d.key("alt+r")
+        d.wait_log(r"overwrite question: “b\.txt” already exists", since=mark)
+        d.focus(d.window("^File Already Exists$"))
+        mark = d.log_mark()
+        d.key("alt+b")
+        d.window_gone("^File Already Exists$")
+        d.wait_log(r"notice: Extracted", since=mark)
+        if read(os.path.join(d.work, "a.txt")) != "archive a":
+            raise Failure("Replace kept the old a.txt")
+        if read(os.path.join(d.work, "b.txt")) != "my edit of b":
+            raise Failure("Keep Both wrote over b.txt")
+        copies = [name for name in os.listdir(d.work) if name.startswith("b") and
+                  name.endswith(".txt") and name != "b.txt"]
+        if len(copies) != 1 or read(os.path.join(d.work, copies[0])) != "archive b":
+            raise Failure(f"Keep Both left {copies} beside b.txt")
+        if read(os.path.join(d.work, "c.txt")) != "archive c":
+            raise Failure("c.txt changed")
+
+        # Escape drops the whole extraction; the next, answered Skip for all, writes
+        # nothing over the edits either.
+        write(os.path.join(d.work, "a.txt"), "second edit of a")
+        mark = d.log_mark()
+        extract_here_selection(d)
+        d.wait_log(r"overwrite question: “a\.txt” already exists", since=mark)
+        d.focus(d.window("^File Already Exists$"))
+        d.key("Escape")
+        d.window_gone("^File Already Exists$")
+        mark = d.log_mark()
+        extract_here_selection(d)
+        d.wait_log(r"overwrite question: “a\.txt” already exists", since=mark)
+        d.focus(d.window("^File Already Exists$"))
+        d.key("alt+a")
+        d.key("alt+s")
+        d.window_gone("^File Already Exists$")
+        d.wait_log(r"notice: Extracted", since=mark)
+        if read(os.path.join(d.work, "a.txt")) != "second edit of a":
+            raise Failure("a.txt was written over after Escape or Skip")
+        if read(os.path.join(d.work, "b.txt")) != "my edit of b":
+            raise Failure("b.txt was written over after Skip for all")
+        if len(re.findall(r"overwrite question: “b\.txt”", d.log_text()[mark:])) != 0:
+            raise Failure("Apply to All still asked about b.txt")
+
+
+def case_notices_stay():
+    """Several archives failing at once: each error stays, names its archive, beside the
+    others, after a plain notice shown later has gone; its close button takes it away."""
+    with Desktop("notices") as d:
+        good = make_zip(d, "good.zip", {"a.txt": "a"})
+        broken = []
+        for name in ("first.zip", "second.zip", "third.zip"):
+            path = os.path.join(d.work, name)
+            with open(path, "wb") as out:
+                out.write(b"PK\x03\x04 this is no archive at all " * 4)
+            broken.append(path)
+        d.start(good, *broken)
+        d.window(title_of("good.zip"))
+        d.wait_log(r"notices shown: 3 of 3")
+        for name in ("first.zip", "second.zip", "third.zip"):
+            d.wait_log(r"notice \(error\): .*\[" + re.escape(name) + r"\]")
+        # A plain notice comes and goes by itself; the errors shown before it stay.
+        d.focus(d.main)
+        tab_to(d, "entryTable")
+        d.key("Home")
+        mark = d.log_mark()
+        d.key("shift+F10")
+        for _ in range(5):
+            d.key("Down")
+        d.key("Return")
+        d.wait_log(r"notices shown: 4 of 4", since=mark)
+        d.wait_log(r"notice gone: Copied to clipboard", since=mark)
+        if "notice gone:" in d.log_text()[:mark] or \
+                len(re.findall(r"notice gone:", d.log_text()[mark:])) != 1:
+            raise Failure("an error notice went by itself")
+        d.wait_log(r"notices shown: 3 of 3", since=mark)
+        # The newest error's close button, clicked, takes that one away.
+        found = re.findall(r"newest notice's close button at (\d+),(\d+)", d.log_text())
+        if not found:
+            raise Failure("no close button was logged")
+        x, y = found[-1]
+        mark = d.log_mark()
+        d.click(d.main, int(x), int(y))
+        d.wait_log(r"notice gone: ", since=mark)
+        d.wait_log(r"notices shown: 2 of 2", since=mark)
 
 
 def sheet_lightness(d, window_id):

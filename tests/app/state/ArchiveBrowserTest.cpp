@@ -100,5 +100,45 @@ TEST_F(ArchiveBrowserTest, EachTabKeepsItsOwnPlaceAndTheEmptyWorkspaceKeepsOnlyT
     EXPECT_EQ(first->browsing.currentFolderPath, QStringLiteral("x"));
 }
 
+TEST_F(ArchiveBrowserTest, ASearchLooksBelowTheFolderUntilWidenedToTheWholeArchive) {
+    const auto tab = session(makeArchive(folder_.path() / "linux.zip",
+                                         {{"kernel/kallsyms.c", "k"},
+                                          {"drivers/net/ethernet/intel/e1000.c", "e"},
+                                          {"drivers/net/ethernet/intel/kallsyms_notes.txt", "n"}}));
+    browser_.show(tab);
+    browser_.navigateToFolder(QStringLiteral("drivers/net/ethernet/intel"));
+    QSignalSpy scope(&browser_, &ArchiveBrowser::searchScopeChanged);
+    browser_.updateSearchQuery(QStringLiteral("kallsyms.c"));
+    // Below the folder shown: the file elsewhere in the archive is not found.
+    EXPECT_TRUE(shownIDs().empty());
+    EXPECT_EQ(browser_.searchScopeFolder(), QStringLiteral("drivers/net/ethernet/intel"));
+    EXPECT_FALSE(browser_.searchesWholeArchive());
+
+    browser_.setSearchesWholeArchive(true);
+    EXPECT_EQ(scope.count(), 1);
+    EXPECT_EQ(shownIDs(), std::vector<std::string>{"kernel/kallsyms.c"});
+    EXPECT_EQ(browser_.searchScopeFolder(), QString());
+    // The folder shown stays where it was: back to it in one click.
+    EXPECT_EQ(browser_.currentFolderPath(), QStringLiteral("drivers/net/ethernet/intel"));
+    browser_.setSearchesWholeArchive(false);
+    EXPECT_TRUE(shownIDs().empty());
+
+    // A search that ends, or another folder, takes the widening with it.
+    browser_.setSearchesWholeArchive(true);
+    browser_.updateSearchQuery(QString());
+    EXPECT_FALSE(browser_.searchesWholeArchive());
+    EXPECT_EQ(shownIDs(),
+              (std::vector<std::string>{"drivers/net/ethernet/intel/e1000.c",
+                                        "drivers/net/ethernet/intel/kallsyms_notes.txt"}));
+    browser_.updateSearchQuery(QStringLiteral("kallsyms"));
+    browser_.setSearchesWholeArchive(true);
+    EXPECT_EQ(shownIDs().size(), 2U);
+    browser_.navigateToFolder(QStringLiteral("kernel"));
+    EXPECT_FALSE(browser_.searchesWholeArchive());
+    EXPECT_EQ(shownIDs(), std::vector<std::string>{"kernel/kallsyms.c"});
+    // Each tab keeps its own scope.
+    EXPECT_FALSE(tab->browsing.searchesWholeArchive);
+}
+
 }  // namespace
 }  // namespace kelvane::testing

@@ -241,7 +241,7 @@ TEST_F(OperationRunnerTest, EachFailureEndsInExactlyOneReport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         password_.cancel();
-        notices_.show({QStringLiteral("marker"), false});
+        notices_.show({QStringLiteral("marker"), false, {}, {}});
         bool hookSaw = false;
         Operation<bool> operation;
         operation.busy = display("Failing");

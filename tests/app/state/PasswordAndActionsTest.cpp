@@ -120,7 +120,7 @@ TEST_F(PasswordAndActionsTest, QuickExtractWrapsTheWholeArchiveAndNotASelection)
     openAndWait(archive);
     // Files already there are kept; quick extraction follows that choice of the sheet.
     writeFile(folder_.path() / "b.txt", "mine");
-    model_->setExtractOverwriteMode(ExtractOverwriteMode::skipExisting);
+    model_->setExtractOverwriteMode(app::ExtractOverwritePolicy::skipExisting);
     model_->setExtractOpenInFinder(false);
     model_->setExtractSmartSubfolder(false);
     model_->quickExtractHere(false);
@@ -137,7 +137,7 @@ TEST_F(PasswordAndActionsTest, QuickExtractWrapsTheWholeArchiveAndNotASelection)
     EXPECT_EQ(readWholeFile(folder_.path() / "b.txt"), "mine");
     // The sheet's own choices are as the user left them.
     EXPECT_FALSE(model_->extractSmartSubfolder());
-    EXPECT_EQ(model_->extractOverwriteMode(), ExtractOverwriteMode::skipExisting);
+    EXPECT_EQ(model_->extractOverwriteMode(), app::ExtractOverwritePolicy::skipExisting);
     EXPECT_FALSE(model_->extractOpenInFinder());
 }
 

@@ -217,23 +217,27 @@ TEST(BusySpeedTextTest, ShowsASpeedOnlyOnceItMeansSomething) {
     }
 }
 
-TEST_F(PreviewTest, ANewerNoticeReplacesTheOlderAndKeepsItsOwnTime) {
+TEST_F(PreviewTest, APlainNoticeKeepsItsOwnTimeAndAnErrorShownBeforeItStays) {
     using std::chrono::milliseconds;
     model_->showToast(QStringLiteral("first"), true);
     desktop_.advance(milliseconds(1000));
     model_->showToast(QStringLiteral("second"), false);
     EXPECT_EQ(model_->toastMessage(), std::optional<QString>(QStringLiteral("second")));
     EXPECT_FALSE(model_->toastIsError());
-    // The first notice's time runs out here; the second stays until its own is up.
-    desktop_.advance(milliseconds(2600));
-    EXPECT_EQ(model_->toastMessage(), std::optional<QString>(QStringLiteral("second")));
-    desktop_.advance(milliseconds(599));
+    EXPECT_EQ(model_->notices().size(), 2U);
+    // The plain notice goes when its own time is up; the error stays under it.
+    desktop_.advance(milliseconds(ArchiveViewModel::kNoticeDurationMs - 1));
     EXPECT_EQ(model_->toastMessage(), std::optional<QString>(QStringLiteral("second")));
     desktop_.advance(milliseconds(1));
+    EXPECT_EQ(model_->toastMessage(), std::optional<QString>(QStringLiteral("first")));
+    desktop_.advance(milliseconds(ArchiveViewModel::kNoticeDurationMs * 10));
+    ASSERT_EQ(model_->notices().size(), 1U);
+    model_->dismissNotice(model_->notices().front().id);
     EXPECT_FALSE(model_->toastMessage().has_value());
-    // The flag of the last notice stays after it has gone.
+    // The flag of the last notice shown stays after it has gone.
+    EXPECT_FALSE(model_->toastIsError());
     model_->showToast(QStringLiteral("error"), true);
-    desktop_.advance(milliseconds(ArchiveViewModel::kNoticeDurationMs));
+    model_->dismissAllNotices();
     EXPECT_FALSE(model_->toastMessage().has_value());
     EXPECT_TRUE(model_->toastIsError());
 }

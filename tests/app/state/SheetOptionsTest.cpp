@@ -18,7 +18,8 @@ TEST(SheetOptionsTest, TheExtractSheetOpensOnTheArchivesFolderAndKeepsTheOtherCh
     EXPECT_EQ(sheets.extractChoices().destination,
               QDir::home().filePath(QStringLiteral("Downloads")));
     sheets.setExtractSmartSubfolder(false);
-    sheets.setExtractOverwriteMode(ExtractOverwriteMode::autoRename);
+    EXPECT_EQ(sheets.extractChoices().overwriteMode, app::ExtractOverwritePolicy::ask);
+    sheets.setExtractOverwriteMode(app::ExtractOverwritePolicy::autoRename);
     sheets.setExtractOpenInFinder(false);
     QSignalSpy shown(&sheets, &SheetOptions::showExtractSheetChanged);
     sheets.presentExtractSheet(true, QStringLiteral("/archives"), QStringLiteral("pw"));
@@ -27,7 +28,7 @@ TEST(SheetOptionsTest, TheExtractSheetOpensOnTheArchivesFolderAndKeepsTheOtherCh
     EXPECT_EQ(sheets.extractChoices().destination, QStringLiteral("/archives"));
     EXPECT_EQ(sheets.extractPasswordInput(), QStringLiteral("pw"));
     EXPECT_FALSE(sheets.extractChoices().smartSubfolder);
-    EXPECT_EQ(sheets.extractChoices().overwriteMode, ExtractOverwriteMode::autoRename);
+    EXPECT_EQ(sheets.extractChoices().overwriteMode, app::ExtractOverwritePolicy::autoRename);
     EXPECT_FALSE(sheets.extractChoices().revealWhenDone);
 }
 

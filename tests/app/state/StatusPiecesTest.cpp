@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <vector>
 
 #include "engine/ArchiveEngineError.hpp"
 #include "fakes/FakeDesktopServices.hpp"
@@ -47,23 +48,106 @@ TEST(BusyStateTest, ShowsReportsAndFinishesInItsOrder) {
     EXPECT_FALSE(busy.progress().has_value());
 }
 
-TEST(NoticeBoardTest, ANoticeStaysItsTimeAndANewerOneStartsItsOwn) {
+std::vector<QString> textsOf(const app::NoticeBoard& board) {
+    std::vector<QString> texts;
+    for (const app::NoticeBoard::Shown& shown : board.notices()) texts.push_back(shown.notice.text);
+    return texts;
+}
+
+app::Notice plain(const char* text) {
+    return {QString::fromUtf8(text), false, {}, {}};
+}
+
+app::Notice error(const char* text, const char* subject) {
+    return {QString::fromUtf8(text), true, QString::fromUtf8(subject), {}};
+}
+
+TEST(NoticeBoardTest, APlainNoticeGoesAfterItsTimeAndAnErrorStaysUntilDismissed) {
     FakeDesktopServices desktop(FakeDesktopServices::Time::manual);
     app::NoticeBoard notices(desktop);
-    notices.show({QStringLiteral("first"), true});
+    const auto first = notices.show(error("first broken", "a.zip"));
+    notices.show(plain("Copied to clipboard"));
     desktop.advance(milliseconds(3199));
-    EXPECT_EQ(notices.message(), std::optional<QString>(QStringLiteral("first")));
-    notices.show({QStringLiteral("second"), false});
-    desktop.advance(milliseconds(3199));
-    EXPECT_EQ(notices.message(), std::optional<QString>(QStringLiteral("second")));
+    EXPECT_EQ(textsOf(notices), (std::vector<QString>{QStringLiteral("Copied to clipboard"),
+                                                      QStringLiteral("first broken")}));
     EXPECT_FALSE(notices.isError());
     desktop.advance(milliseconds(1));
-    EXPECT_FALSE(notices.message().has_value());
+    // The plain one went; the error stays however long it is left.
+    EXPECT_EQ(textsOf(notices), std::vector<QString>{QStringLiteral("first broken")});
+    desktop.advance(app::NoticeBoard::kDuration * 100);
+    EXPECT_EQ(notices.message(), std::optional<QString>(QStringLiteral("first broken")));
+    EXPECT_EQ(notices.notices().front().notice.subject, QStringLiteral("a.zip"));
 
-    notices.show({QStringLiteral("broken"), true});
+    // Ten failures in a row are ten notices, newest first, each naming its archive.
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray name = "archive-" + QByteArray::number(i) + ".zip";
+        notices.show(error("Unsupported or damaged archive.", name.constData()));
+    }
+    ASSERT_EQ(notices.notices().size(), 11U);
+    EXPECT_EQ(notices.notices().front().notice.subject, QStringLiteral("archive-9.zip"));
+    EXPECT_EQ(notices.notices().back().id, first);
+
+    QSignalSpy changed(&notices, &app::NoticeBoard::noticesChanged);
+    notices.dismiss(first);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(notices.notices().size(), 10U);
+    notices.dismiss(first);  // gone already
+    EXPECT_EQ(changed.count(), 1);
+    notices.dismissAll();
+    EXPECT_FALSE(notices.message().has_value());
+}
+
+TEST(NoticeBoardTest, TheSamePlainNoticeAgainIsOneNoticeWhoseTimeStartsAfresh) {
+    FakeDesktopServices desktop(FakeDesktopServices::Time::manual);
+    app::NoticeBoard notices(desktop);
+    const auto first = notices.show(plain("Copied to clipboard"));
+    notices.show(plain("Extracted to photos"));
+    desktop.advance(milliseconds(2000));
+    EXPECT_EQ(notices.show(plain("Copied to clipboard")), first);
+    EXPECT_EQ(textsOf(notices), (std::vector<QString>{QStringLiteral("Copied to clipboard"),
+                                                      QStringLiteral("Extracted to photos")}));
+    desktop.advance(milliseconds(1200));
+    EXPECT_EQ(textsOf(notices), std::vector<QString>{QStringLiteral("Copied to clipboard")});
+    desktop.advance(milliseconds(2000));
+    EXPECT_FALSE(notices.message().has_value());
+}
+
+TEST(NoticeBoardTest, AButtonRunsItsActionOnceAndTheBoardKeepsItsBound) {
+    FakeDesktopServices desktop(FakeDesktopServices::Time::manual);
+    app::NoticeBoard notices(desktop);
+    int updates = 0;
+    const auto asking = notices.show({QStringLiteral("An update is ready"),
+                                      false,
+                                      {},
+                                      {{QStringLiteral("Update"), [&] { ++updates; }}}});
+    desktop.advance(app::NoticeBoard::kDuration * 10);
+    ASSERT_EQ(notices.notices().size(), 1U);
+    notices.choose(asking, 1);  // no such button
+    EXPECT_EQ(updates, 0);
+    notices.choose(asking, 0);
+    notices.choose(asking, 0);
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(notices.notices().empty());
+
+    // Beyond the bound the oldest go, plain ones before those that wait for the user.
+    notices.show(error("kept", "old.zip"));
+    for (std::size_t i = 0; i < app::NoticeBoard::kMaxKept; ++i) {
+        notices.show(error("newer", "x.zip"));
+    }
+    EXPECT_EQ(notices.notices().size(), app::NoticeBoard::kMaxKept);
+    EXPECT_EQ(notices.notices().back().notice.text, QStringLiteral("newer"));
+    notices.dismissAll();
+    notices.show(error("error", "a.zip"));
+    for (std::size_t i = 0; i < app::NoticeBoard::kMaxKept; ++i) {
+        notices.show(plain(("done " + QByteArray::number(static_cast<qulonglong>(i))).constData()));
+    }
+    notices.show(plain("last"));
+    EXPECT_EQ(notices.notices().size(), app::NoticeBoard::kMaxKept);
+    EXPECT_EQ(notices.notices().back().notice.text, QStringLiteral("error"));
+
     notices.stop();
     desktop.advance(app::NoticeBoard::kDuration * 2);
-    EXPECT_EQ(notices.message(), std::optional<QString>(QStringLiteral("broken")));
+    EXPECT_FALSE(notices.message().has_value());
 }
 
 TEST(PasswordRetryTest, OneRuleForWhatAFailureAsksOfThePassword) {

@@ -41,9 +41,10 @@ TEST_F(ExtractSheetTest, ControlsWriteTheirBindingsAndReturnExtracts) {
     ASSERT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet.title()->text(), q(S::extractAll()));
-    EXPECT_EQ(sheet.badge()->text(),
-              q(S::filesCountText(3)) + " · " +
-                  q(ByteSizeFormatter::format(viewModel_->listing()->info().totalUncompressedSize)));
+    EXPECT_EQ(
+        sheet.badge()->text(),
+        q(S::filesCountText(3)) + " · " +
+            q(ByteSizeFormatter::format(viewModel_->listing()->info().totalUncompressedSize)));
     EXPECT_TRUE(sheet.smartSubfolderToggle()->isVisibleTo(&sheet));
     EXPECT_FALSE(sheet.passwordBlock()->isVisibleTo(&sheet)) << "no encrypted entries";
     EXPECT_EQ(sheet.destinationPath()->text(), QString::fromStdString(folder_.path().string()));
@@ -54,8 +55,13 @@ TEST_F(ExtractSheetTest, ControlsWriteTheirBindingsAndReturnExtracts) {
     const bool reveal = viewModel_->extractOpenInFinder();
     clickToggle(sheet.revealToggle());
     EXPECT_EQ(viewModel_->extractOpenInFinder(), !reveal);
+    // Asking about each file in the way is the first choice and the one it starts with.
+    EXPECT_EQ(viewModel_->extractOverwriteMode(), app::ExtractOverwritePolicy::ask);
+    EXPECT_EQ(sheet.overwritePicker()->currentText(), QStringLiteral("Ask for each file"));
+    EXPECT_EQ(sheet.overwritePicker()->count(), 4);
     QTest::keyClick(sheet.overwritePicker(), Qt::Key_Down);
-    EXPECT_EQ(viewModel_->extractOverwriteMode(), ExtractOverwriteMode::skipExisting);
+    QTest::keyClick(sheet.overwritePicker(), Qt::Key_Down);
+    EXPECT_EQ(viewModel_->extractOverwriteMode(), app::ExtractOverwritePolicy::skipExisting);
 
     // The folder panel is non-blocking; its answer becomes the destination and is shown.
     QTest::mouseClick(sheet.chooseFolderButton(), Qt::LeftButton);
@@ -73,7 +79,8 @@ TEST_F(ExtractSheetTest, ControlsWriteTheirBindingsAndReturnExtracts) {
     EXPECT_FALSE(viewModel_->showExtractSheet());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel_->isBusy(); }, 60000));
-    EXPECT_FALSE(viewModel_->toastIsError()) << viewModel_->toastMessage().value_or("").toStdString();
+    EXPECT_FALSE(viewModel_->toastIsError())
+        << viewModel_->toastMessage().value_or("").toStdString();
     const fs::path extracted = smart ? target : target / "plain";
     EXPECT_EQ(readFile(extracted / "docs/readme.txt"), "read me first\n");
 }
@@ -136,7 +143,8 @@ TEST_F(PasswordSheetTest, UnlockFollowsTheFieldAndAWrongPasswordShowsTheErrorLin
     EXPECT_TRUE(sheet.unlockButton()->isEnabled());
     QTest::keyClick(sheet.passwordField(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return viewModel_->showPasswordSheet() && viewModel_->passwordSheetError(); }, 60000));
+        [&] { return viewModel_->showPasswordSheet() && viewModel_->passwordSheetError(); },
+        60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isVisible(); }, 5000));
     EXPECT_TRUE(sheet.errorBox()->isVisibleTo(&sheet));
     EXPECT_EQ(sheet.errorLine()->text(), *viewModel_->passwordSheetError());
@@ -145,8 +153,8 @@ TEST_F(PasswordSheetTest, UnlockFollowsTheFieldAndAWrongPasswordShowsTheErrorLin
 
     QTest::keyClicks(sheet.passwordField(), "secret");
     QTest::mouseClick(sheet.unlockButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel_->listing().has_value() && !viewModel_->isBusy(); },
-                                60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return viewModel_->listing().has_value() && !viewModel_->isBusy(); }, 60000));
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(viewModel_->sessionPassword(), std::optional<std::string>("secret"));
 }

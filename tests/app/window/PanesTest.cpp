@@ -2,20 +2,24 @@
 // read-only archives, the tab strip, the welcome screen's recents and the notice capsule.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include "RecordingDesktopServices.hpp"
-#include "support/TemporaryFolder.hpp"
 #include "WindowTestSupport.hpp"
+#include "support/TemporaryFolder.hpp"
 #include "window/ArchiveSummaryCard.hpp"
 #include "window/ArchiveTabStrip.hpp"
 #include "window/EntryListPane.hpp"
 #include "window/FolderTreeSidebar.hpp"
 #include "window/FolderTreeView.hpp"
 #include "window/MainWindow.hpp"
-#include "window/NoticeCapsule.hpp"
-#include "window/SearchField.hpp"
+#include "window/NoticeCard.hpp"
+#include "window/NoticeStack.hpp"
 #include "window/PillButton.hpp"
+#include "window/SearchField.hpp"
 #include "window/WelcomeView.hpp"
 #include "window/WorkspaceStatusBar.hpp"
 #include "window/WorkspaceToolbar.hpp"
@@ -81,7 +85,8 @@ TEST_F(PanesTest, DeepFoldersIndentLikeTheSixthLevelAndChevronsToggle) {
     const QRect chevron = FolderTreeView::chevronRect(row1, tree.nodeAt(1)->depth);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, chevron.center());
     EXPECT_EQ(tree.model()->rowCount(), 2);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(row1.right() - 30, row1.center().y()));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      QPoint(row1.right() - 30, row1.center().y()));
     EXPECT_EQ(viewModel.currentFolderPath(), QStringLiteral("level1"));
 }
 
@@ -101,9 +106,12 @@ TEST(ArchiveSummaryCardTest, SavedShareAndBar) {
     const QColor purple = QColor::fromRgbF(0.56F, 0.22F, 0.88F);
     EXPECT_EQ(app::ArchiveSummaryCard::formatBadgeColor("RAR5"), purple);
     EXPECT_EQ(app::ArchiveSummaryCard::formatBadgeColor("rar"), purple);
-    EXPECT_EQ(app::ArchiveSummaryCard::formatBadgeColor("7z"), QColor::fromRgbF(0.14F, 0.58F, 0.42F));
-    EXPECT_EQ(app::ArchiveSummaryCard::formatBadgeColor("Zip"), QColor::fromRgbF(0.14F, 0.48F, 0.94F));
-    EXPECT_EQ(app::ArchiveSummaryCard::formatBadgeColor("TAR.GZ"), QColor::fromRgbF(0.85F, 0.45F, 0.12F));
+    EXPECT_EQ(app::ArchiveSummaryCard::formatBadgeColor("7z"),
+              QColor::fromRgbF(0.14F, 0.58F, 0.42F));
+    EXPECT_EQ(app::ArchiveSummaryCard::formatBadgeColor("Zip"),
+              QColor::fromRgbF(0.14F, 0.48F, 0.94F));
+    EXPECT_EQ(app::ArchiveSummaryCard::formatBadgeColor("TAR.GZ"),
+              QColor::fromRgbF(0.85F, 0.45F, 0.12F));
 }
 
 TEST(ArchiveSummaryCardTest, ADamagedArchiveSaysSoFirstWithTheToolsWords) {
@@ -134,10 +142,9 @@ TEST_F(PanesTest, ReadOnlyArchiveHidesChangesAndSaysSo) {
     EXPECT_TRUE(find("toolbarTest")->isVisibleTo(&window));
     EXPECT_TRUE(window.statusBarView().archiveText().contains(QStringLiteral("(Read-Only)")));
 
-    viewModel.showListing(syntheticListing("/nowhere/open.zip",
-                                           {folderEntry("docs"), fileEntry("docs/a.txt", 1, 1),
-                                            fileEntry("b.txt", 1, 1)},
-                                           true));
+    viewModel.showListing(syntheticListing(
+        "/nowhere/open.zip",
+        {folderEntry("docs"), fileEntry("docs/a.txt", 1, 1), fileEntry("b.txt", 1, 1)}, true));
     EXPECT_TRUE(find("toolbarAddFiles")->isVisibleTo(&window));
     EXPECT_TRUE(find("toolbarDelete")->isVisibleTo(&window));
     EXPECT_FALSE(window.statusBarView().archiveText().contains(QStringLiteral("(Read-Only)")));
@@ -168,9 +175,11 @@ TEST_F(PanesTest, TabStripShowsWithTwoTabsOnly) {
 }
 
 TEST_F(PanesTest, LanguageChipShortCodes) {
-    const std::pair<AppLanguage, const char*> cases[] = {
-        {AppLanguage::ptBR, "PT"}, {AppLanguage::ptPT, "PT-PT"}, {AppLanguage::zhHans, "ZH"},
-        {AppLanguage::zhHant, "ZH-TW"}, {AppLanguage::en, "EN"}};
+    const std::pair<AppLanguage, const char*> cases[] = {{AppLanguage::ptBR, "PT"},
+                                                         {AppLanguage::ptPT, "PT-PT"},
+                                                         {AppLanguage::zhHans, "ZH"},
+                                                         {AppLanguage::zhHant, "ZH-TW"},
+                                                         {AppLanguage::en, "EN"}};
     for (const auto& [language, code] : cases) {
         viewModel.chooseLanguage(language);
         EXPECT_EQ(window.toolbar().languageCode(), QString::fromLatin1(code));
@@ -194,8 +203,8 @@ TEST_F(PanesTest, WelcomeOffersAtMostFourRecents) {
 }
 
 TEST_F(PanesTest, EmptyFolderShowsTheMessageAndTheUpButtonFollowsTheFolder) {
-    viewModel.showListing(syntheticListing("/nowhere/empty.zip",
-                                           {folderEntry("empty"), fileEntry("a.txt", 1, 1)}));
+    viewModel.showListing(
+        syntheticListing("/nowhere/empty.zip", {folderEntry("empty"), fileEntry("a.txt", 1, 1)}));
     EXPECT_FALSE(window.entryList().upButton().isEnabled());
     EXPECT_FALSE(window.entryList().showsEmptyMessage());
     viewModel.navigateToFolder(QStringLiteral("empty"));
@@ -203,14 +212,109 @@ TEST_F(PanesTest, EmptyFolderShowsTheMessageAndTheUpButtonFollowsTheFolder) {
     EXPECT_TRUE(window.entryList().showsEmptyMessage());
 }
 
-TEST_F(PanesTest, NoticeLetsClicksThroughAndShowsTheMessage) {
-    viewModel.showToast(QStringLiteral("Something failed"), true);
-    ASSERT_TRUE(window.notice().isVisible());
-    EXPECT_EQ(window.notice().message(), QStringLiteral("Something failed"));
-    EXPECT_TRUE(window.notice().testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(window.notice().geometry().top() + 8, app::NoticeCapsule::kTopOffset);
-    QWidget* under = window.centralWidget()->childAt(window.notice().geometry().center());
-    EXPECT_NE(under, &window.notice());
+TEST_F(PanesTest, APlainNoticeLetsClicksThroughAndAnErrorStaysWithItsArchivesName) {
+    viewModel.showToast(QStringLiteral("Copied to clipboard"), false);
+    ASSERT_EQ(window.notice().cards().size(), 1);
+    app::NoticeCard* plain = window.notice().cards().front();
+    ASSERT_TRUE(plain->isVisible());
+    EXPECT_EQ(window.notice().message(), QStringLiteral("Copied to clipboard"));
+    EXPECT_TRUE(plain->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(plain->closeButton(), nullptr);
+    EXPECT_EQ(plain->geometry().top() + 8, app::NoticeStack::kTopOffset);
+    QWidget* under = window.centralWidget()->childAt(plain->geometry().center());
+    EXPECT_TRUE(under != plain && !plain->isAncestorOf(under));
+
+    viewModel.showNotice({QStringLiteral("Unsupported or damaged archive."),
+                          true,
+                          QStringLiteral("broken.zip"),
+                          {}});
+    ASSERT_EQ(window.notice().cards().size(), 2);
+    app::NoticeCard* error = window.notice().cards().front();
+    EXPECT_EQ(error->subject(), QStringLiteral("broken.zip"));
+    EXPECT_FALSE(error->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_NE(error->closeButton(), nullptr);
+    // Newest on top, the cards one under the other.
+    EXPECT_LE(error->geometry().bottom() - 16, plain->geometry().top());
+    QTest::mouseClick(error->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window.notice().cards().size() == 1; }));
+    EXPECT_EQ(window.notice().message(), QStringLiteral("Copied to clipboard"));
+}
+
+TEST_F(PanesTest, SeveralErrorsStayVisibleTogetherAndALongOneKeepsEveryLine) {
+    // A tool's report of many lines: every line is kept, the long part behind "Details…".
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i) lines << QStringLiteral("line %1 of the report").arg(i);
+    const QString report = lines.join(QLatin1Char('\n'));
+    viewModel.showNotice({report, true, QStringLiteral("damaged.7z"), {}});
+    app::NoticeCard* card = window.notice().cards().front();
+    EXPECT_EQ(card->text(), report);
+    ASSERT_TRUE(card->detailsButton()->isVisible());
+    EXPECT_TRUE(card->isFolded());
+    const int folded = card->height();
+    QTest::mouseClick(card->detailsButton(), Qt::LeftButton);
+    EXPECT_FALSE(card->isFolded());
+    EXPECT_GT(card->height(), folded);
+
+    // Ten archives failing at once: the newest cards and a line for the rest, never one
+    // replacing another unseen.
+    for (int i = 0; i < 9; ++i) {
+        viewModel.showNotice({QStringLiteral("Unsupported or damaged archive."),
+                              true,
+                              QStringLiteral("bad-%1.zip").arg(i),
+                              {}});
+    }
+    ASSERT_EQ(static_cast<std::size_t>(window.notice().cards().size()),
+              app::NoticeBoard::kMaxShown);
+    EXPECT_EQ(window.notice().cards().front()->subject(), QStringLiteral("bad-8.zip"));
+    ASSERT_TRUE(window.notice().footer()->isVisible());
+    EXPECT_TRUE(window.notice().moreLabel()->text().contains(
+        QString::number(10 - static_cast<int>(app::NoticeBoard::kMaxShown))));
+    // Every card lies inside the window, none over another.
+    for (qsizetype i = 1; i < window.notice().cards().size(); ++i) {
+        EXPECT_LT(window.notice().cards()[i - 1]->geometry().top(),
+                  window.notice().cards()[i]->geometry().top());
+    }
+    EXPECT_LE(window.notice().footer()->geometry().bottom(), window.centralWidget()->height());
+    QTest::mouseClick(window.notice().dismissAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window.notice().cards().isEmpty(); }));
+    EXPECT_FALSE(window.notice().footer()->isVisible());
+}
+
+TEST_F(PanesTest, TheSearchSaysWhereItLooksAndWidensToTheWholeArchiveInOneClick) {
+    viewModel.showListing(syntheticListing(
+        "/nowhere/linux.zip",
+        {folderEntry("kernel"), fileEntry("kernel/kallsyms.c", 10, 5), folderEntry("drivers"),
+         folderEntry("drivers/intel"), fileEntry("drivers/intel/e1000.c", 10, 5)}));
+    app::EntryListPane& pane = window.entryList();
+    viewModel.navigateToFolder(QStringLiteral("drivers/intel"));
+    EXPECT_FALSE(pane.scopeButton().isVisible());
+    viewModel.updateSearchQuery(QStringLiteral("kallsyms"));
+    ASSERT_TRUE(waitUntil([&] { return pane.showsEmptyMessage(); }));
+    EXPECT_TRUE(pane.trailingText().startsWith(QStringLiteral("0 matches in ")));
+    EXPECT_TRUE(pane.trailingText().contains(QStringLiteral("intel")));
+    EXPECT_TRUE(pane.emptyText().contains(QStringLiteral("intel")));
+    ASSERT_TRUE(pane.emptyScopeButton().isVisible());
+    // One button at a time: the empty message's.
+    EXPECT_FALSE(pane.scopeButton().isVisible());
+
+    // From the "0 matches" state, one click.
+    QTest::mouseClick(&pane.emptyScopeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !pane.showsEmptyMessage(); }));
+    EXPECT_TRUE(viewModel.searchesWholeArchive());
+    EXPECT_EQ(viewModel.displayedEntries().size(), 1U);
+    EXPECT_EQ(pane.trailingText(), QStringLiteral("1 match in the whole archive"));
+    EXPECT_EQ(viewModel.currentFolderPath(), QStringLiteral("drivers/intel"));
+    // The button beside the count brings it back below the folder.
+    ASSERT_TRUE(pane.scopeButton().isVisible());
+    QTest::mouseClick(&pane.scopeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return pane.showsEmptyMessage(); }));
+    EXPECT_FALSE(viewModel.searchesWholeArchive());
+
+    // At the root a search covers the whole archive already: no scope to offer.
+    viewModel.navigateToFolder(QString());
+    ASSERT_TRUE(waitUntil([&] { return !pane.showsEmptyMessage(); }));
+    EXPECT_EQ(pane.trailingText(), QStringLiteral("1 match"));
+    EXPECT_FALSE(pane.scopeButton().isVisible());
 }
 
 }  // namespace

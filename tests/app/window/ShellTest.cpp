@@ -24,6 +24,8 @@
 #include "window/KelvaneApplication.hpp"
 #include "window/KeyMonitor.hpp"
 #include "window/MainWindow.hpp"
+#include "window/NoticeCard.hpp"
+#include "window/NoticeStack.hpp"
 #include "window/PillButton.hpp"
 #include "window/SearchField.hpp"
 
@@ -272,9 +274,17 @@ TEST_F(ShellTest, BusyOverlayBlocksClicksAndCancelStopsTheOperation) {
     ASSERT_TRUE(archiver.waitForFinished(120000) && archiver.exitCode() == 0);
     std::filesystem::remove_all(source);
     ASSERT_TRUE(openAndWait(viewModel, folder.path() / "large.zip"));
+    // A notice already showing stays above the cover that comes after it.
+    viewModel.showNotice(
+        {QStringLiteral("Unsupported or damaged archive."), true, QStringLiteral("other.zip"), {}});
     viewModel.quickExtractHere(false);
     ASSERT_TRUE(waitUntil([&] { return window.busyOverlay().isVisible(); }));
     EXPECT_TRUE(viewModel.isBusy());
+    ASSERT_EQ(window.notice().cards().size(), 1);
+    app::NoticeCard* card = window.notice().cards().front();
+    const QPoint onCard = card->mapTo(&window, card->rect().center());
+    QWidget* top = window.childAt(onCard);
+    EXPECT_TRUE(top == card || card->isAncestorOf(top));
 
     // A click on the toolbar's Open button lands on the cover.
     QWidget* open = window.findChild<QWidget*>(QStringLiteral("toolbarOpen"));

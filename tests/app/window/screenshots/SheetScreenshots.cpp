@@ -21,6 +21,8 @@
 #include "window/CreateArchiveSheet.hpp"
 #include "window/DeleteConfirmation.hpp"
 #include "window/ExtractSheet.hpp"
+#include "window/MainWindow.hpp"
+#include "window/OverwriteQuestionSheet.hpp"
 #include "window/PasswordSheet.hpp"
 
 namespace {
@@ -92,6 +94,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Two files edited since the archive was made: the extraction asks about them.
+    std::ofstream(work / "Project Files/notes.txt") << "my own notes, edited since\n";
+    std::ofstream(work /
+                  "Project Files/a-very-long-file-name-that-does-not-fit-in-its-row-at-all.txt")
+        << "edited\n";
+
     const QPalette light = QApplication::style()->standardPalette();
     // English, a language of long words, and a right-to-left one; each light and dark.
     for (const AppLanguage language : {AppLanguage::en, AppLanguage::de, AppLanguage::ar}) {
@@ -162,6 +170,49 @@ int main(int argc, char** argv) {
                 viewModel.presentConvertSheet();
                 save(sheet, output, QStringLiteral("convert-") + scheme);
                 viewModel.setShowConvertSheet(false);
+            }
+            {
+                OverwriteQuestionSheet sheet(viewModel, &window);
+                viewModel.presentExtractSheet(false);
+                viewModel.setExtractDestination(project);
+                viewModel.setExtractSmartSubfolder(false);
+                viewModel.setExtractOverwriteMode(ExtractOverwritePolicy::ask);
+                viewModel.setExtractPasswordInput(QStringLiteral("secret"));
+                viewModel.executeExtract();
+                if (QTest::qWaitFor([&] { return viewModel.showOverwriteQuestion(); }, 60000)) {
+                    save(sheet, output, QStringLiteral("overwrite-question-") + scheme);
+                    viewModel.cancelOverwriteQuestion();
+                }
+                viewModel.setExtractSmartSubfolder(true);
+            }
+            {
+                // The whole window: a search kept below a folder, widened, and notices.
+                MainWindow main(viewModel, nullptr);
+                main.resize(1100, 720);
+                main.show();
+                viewModel.navigateToFolder(QStringLiteral("Quarterly reports"));
+                viewModel.updateSearchQuery(QStringLiteral("notes"));
+                save(main, output, QStringLiteral("search-in-folder-") + scheme);
+                viewModel.setSearchesWholeArchive(true);
+                save(main, output, QStringLiteral("search-whole-archive-") + scheme);
+                viewModel.updateSearchQuery(QString());
+                viewModel.navigateToFolder(QString());
+                viewModel.showNotice(
+                    {QStringLiteral("This archive is damaged or truncated: Headers Error\n"
+                                    "Unexpected end of archive\nThere are some data after the "
+                                    "end of the payload data\nERROR: Data Error : q1.csv\n"
+                                    "ERROR: CRC Failed : notes.txt\nSub items Errors: 2\n"
+                                    "Archives with Errors: 1"),
+                     true, QStringLiteral("Holiday photos.zip"), {}});
+                for (const char* name : {"first.zip", "second.zip", "third.zip", "fourth.zip"}) {
+                    viewModel.showNotice({QStringLiteral("This file is not an archive, or its "
+                                                         "format is not supported: ") +
+                                              QString::fromUtf8(name),
+                                          true, QString::fromUtf8(name), {}});
+                }
+                viewModel.showToast(QStringLiteral("Copied to clipboard"), false);
+                save(main, output, QStringLiteral("notices-") + scheme);
+                viewModel.dismissAllNotices();
             }
             {
                 DeleteConfirmation confirmation(viewModel, &window);
