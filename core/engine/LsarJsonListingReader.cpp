@@ -103,6 +103,14 @@ std::vector<std::string> volumeNames(const object& document) {
     return names;
 }
 
+// The archive's comment ("XADComment" among the archive's properties); empty when none.
+std::string archiveComment(const object& document) {
+    const auto properties = field(document, "lsarProperties");
+    if (!properties || properties->type() != element_type::OBJECT) return {};
+    const auto comment = textValue(field(properties->get_object().value_unsafe(), "XADComment"));
+    return comment ? std::string(*comment) : std::string();
+}
+
 void readEntry(const object& item, LsarListingContents& contents, LocalMinuteCache& minuteCache) {
     const auto fileName = textValue(field(item, "XADFileName"));
     if (!fileName || fileName->empty()) return;
@@ -150,6 +158,7 @@ std::optional<LsarListingContents> LsarJsonListingReader::read(
     const auto formatName = textValue(field(document, "lsarFormatName"));
     contents.formatName = formatName ? std::string(*formatName) : std::string(fallbackFormatName);
     contents.volumes = volumeNames(document);
+    contents.comment = archiveComment(document);
 
     const auto items = field(document, "lsarContents");
     if (!items || items->type() != element_type::ARRAY) return contents;

@@ -21,6 +21,7 @@ struct LsarListingContents {
     std::int64_t totalCompressedSize = 0;
     bool isSolid = false;
     bool hasEncryptedEntries = false;
+    std::string comment;
 };
 
 }  // namespace kelvane

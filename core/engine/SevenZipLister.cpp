@@ -59,6 +59,7 @@ ArchiveListing SevenZipLister::listWithSevenZipStreaming(
     info.isModifiable =
         service.isWritableArchive(at) && !parser.isMultiVolume() && !needsUnarchiver;
     info.loadDurationMs = ListingSteps::loadDurationMs(startTime);
+    info.comment = parser.comment();
     return ArchiveListing(std::move(info), std::move(entries), std::move(index));
 }
 

@@ -66,7 +66,28 @@ void StreamingSevenZipSLTParser::consumeLine(std::string_view line) {
 
 void StreamingSevenZipSLTParser::consumeHeaderLine(std::string_view line) {
     std::string_view rest;
-    if (strip(line, "Type = ", rest)) {
+    if (commentBlock_ == CommentBlock::reading) {
+        if (line == "}") {
+            commentBlock_ = CommentBlock::none;
+            return;
+        }
+        if (!comment_.empty() || !line.empty()) {
+            if (!comment_.empty()) comment_.push_back('\n');
+            comment_.append(line);
+        }
+        return;
+    }
+    if (commentBlock_ == CommentBlock::expectingOpening) {
+        commentBlock_ = CommentBlock::none;
+        if (line == "{") {
+            commentBlock_ = CommentBlock::reading;
+            return;
+        }
+    }
+    if (strip(line, "Comment = ", rest)) {
+        comment_.assign(rest);
+        if (rest.empty()) commentBlock_ = CommentBlock::expectingOpening;
+    } else if (strip(line, "Type = ", rest)) {
         // Nested formats print one "Type" per layer; the innermost one comes last.
         const std::string_view type = trimmedSpacesAndTabs(rest);
         if (!type.empty()) formatType_ = UnicodeText::uppercased(type);

@@ -51,6 +51,8 @@ public:
     [[nodiscard]] std::int64_t totalPacked() const { return totalPacked_; }
     [[nodiscard]] std::int64_t fileCount() const { return fileCount_; }
     [[nodiscard]] bool anyEncrypted() const { return anyEncrypted_; }
+    // The archive's comment ("Comment = text", or a block of lines between "{" and "}").
+    [[nodiscard]] const std::string& comment() const { return comment_; }
     [[nodiscard]] bool inEntries() const { return inEntries_; }
     // The header lines, each followed by a line feed, for telling password failures apart.
     [[nodiscard]] const std::string& diagnosticSnippet() const { return diagnosticSnippet_; }
@@ -71,6 +73,11 @@ private:
     std::int64_t totalPacked_ = 0;
     std::int64_t fileCount_ = 0;
     bool anyEncrypted_ = false;
+    std::string comment_;
+    // Where a comment of several lines is read: its lines belong to the comment, never to
+    // the header (a line "----------" or "Type = …" in a comment changes nothing).
+    enum class CommentBlock : std::uint8_t { none, expectingOpening, reading };
+    CommentBlock commentBlock_ = CommentBlock::none;
     std::vector<ArchiveEntry> entries_;
     std::string diagnosticSnippet_;
     bool inEntries_ = false;

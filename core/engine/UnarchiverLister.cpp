@@ -72,6 +72,7 @@ ArchiveListing UnarchiverLister::listWithLsar(
         std::max<std::int64_t>(1, static_cast<std::int64_t>(contents->volumes.size()));
     info.isModifiable = service.isWritableArchive(at);
     info.loadDurationMs = ListingSteps::loadDurationMs(startTime);
+    info.comment = std::move(contents->comment);
     return ArchiveListing(std::move(info), std::move(contents->entries), std::move(index));
 }
 

@@ -32,6 +32,8 @@ struct ArchiveInfo {
     std::int64_t volumeCount = 1;
     bool isModifiable = false;
     std::int64_t loadDurationMs = 1;
+    // The archive's own comment (ZIP, RAR), as the lister read it; empty when it has none.
+    std::string comment;
     // What extraction of a tar stream needs beyond the entries; null for other archives.
     std::shared_ptr<const TarStreamFacts> tarStreamFacts;
 
