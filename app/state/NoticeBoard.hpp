@@ -1,5 +1,5 @@
 // The notice over the workspace: shown until its time is up or a newer one replaces it,
-// whose own time starts then. Its timer comes from the desktop seam, so tests move time on
+// whose own time starts then. Beside it stand the questions, which stay until answered. Its timer comes from the desktop seam, so tests move time on
 // themselves instead of waiting for it.
 #pragma once
 
@@ -8,8 +8,10 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "state/Notice.hpp"
+#include "state/NoticeQuestion.hpp"
 
 namespace kelvane::app {
 
@@ -32,12 +34,22 @@ public:
     [[nodiscard]] bool isError() const { return isError_; }
 
     void show(const Notice& notice);
+
+    // The questions standing, oldest first.
+    [[nodiscard]] const std::vector<NoticeQuestion>& questions() const { return questions_; }
+    // Puts up a question with its answers; returns its id.
+    std::uint64_t ask(QString text, std::vector<NoticeQuestion::Answer> answers);
+    // Takes the question down and runs the chosen answer. An unknown id or answer does nothing.
+    void answer(std::uint64_t id, std::size_t answerIndex);
+    // Takes the question down without an answer.
+    void withdraw(std::uint64_t id);
     // Takes the notice away before its time (quitting).
     void stop();
 
 signals:
     void messageChanged();
     void isErrorChanged();
+    void questionsChanged();
 
 private:
     void setMessage(const std::optional<QString>& message);
@@ -45,6 +57,8 @@ private:
     std::optional<QString> message_;
     bool isError_ = false;
     std::unique_ptr<InterfaceTimer> dismissal_;
+    std::vector<NoticeQuestion> questions_;
+    std::uint64_t nextQuestionID_ = 1;
 };
 
 }  // namespace kelvane::app

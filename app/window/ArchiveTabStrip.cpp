@@ -7,6 +7,7 @@
 
 #include "SymbolIcon.hpp"
 #include "state/ArchiveViewModel.hpp"
+#include "window/ChangedCopiesQuestion.hpp"
 #include "window/LayoutClearing.hpp"
 #include "window/PillButton.hpp"
 #include "window/WindowStyle.hpp"
@@ -105,7 +106,8 @@ void ArchiveTabStrip::rebuild() {
         closeMetrics.radius = 3;
         closeMetrics.border = false;
         close->setMetrics(closeMetrics);
-        connect(close, &PillButton::clicked, this, [this, id] { viewModel_.closeTab(id); });
+        connect(close, &PillButton::clicked, this,
+                [this, id] { ChangedCopiesQuestion::closeTab(viewModel_, id, window()); });
         inner->addWidget(close);
         row_->addWidget(chip);
     }

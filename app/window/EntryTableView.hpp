@@ -4,6 +4,8 @@
 // entries (`dragRequested`); what a drag does is decided elsewhere.
 #pragma once
 
+#include <optional>
+
 #include <QMenu>
 #include <QPointer>
 #include <QTableView>
@@ -35,6 +37,9 @@ public:
     // The menu for a click on `row`, after selecting that row when it was not; null outside
     // the rows. The caller owns it.
     [[nodiscard]] QMenu* contextMenuForRow(int row);
+    // The folder of the row under `viewportPosition`, when that row is a folder: files
+    // dropped there go into it.
+    [[nodiscard]] std::optional<QString> folderAt(const QPoint& viewportPosition) const;
     // The menu opened by the last right click (null when none opened).
     [[nodiscard]] QMenu* lastContextMenu() const { return lastContextMenu_; }
 

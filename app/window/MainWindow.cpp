@@ -30,7 +30,12 @@
 #include "window/EntryListPane.hpp"
 #include "window/FeedbackLink.hpp"
 #include "window/FolderTreeSidebar.hpp"
+#include "window/ChangedCopiesQuestion.hpp"
+#include "window/CommentDialog.hpp"
+#include "window/ComparisonWindow.hpp"
+#include "window/EntryNameDialog.hpp"
 #include "window/NoticeCapsule.hpp"
+#include "window/QuestionStack.hpp"
 #include "window/PreviewInspector.hpp"
 #include "window/WelcomeView.hpp"
 #include "window/WindowStyle.hpp"
@@ -113,6 +118,8 @@ MainWindow::MainWindow(ArchiveViewModel& viewModel, AppearanceController* appear
     // Over everything: the busy cover, and above it the notice.
     busy_ = new BusyOverlay(viewModel_, content_);
     notice_ = new NoticeCapsule(viewModel_, content_);
+    questions_ = new QuestionStack(viewModel_, content_);
+    new ComparisonWindow(viewModel_, this);
 
     buildMenus();
     installSheets();
@@ -134,6 +141,7 @@ MainWindow::MainWindow(ArchiveViewModel& viewModel, AppearanceController* appear
     refreshCommands();
     busy_->raise();
     notice_->raise();
+    questions_->raise();
 }
 
 void MainWindow::installSheets() {
@@ -143,8 +151,13 @@ void MainWindow::installSheets() {
     new PasswordSheet(viewModel_, this);
     new CreateArchiveSheet(viewModel_, this);
     new ConvertArchiveSheet(viewModel_, this);
-    // Files dropped anywhere on the window.
-    new WindowDropHandler(viewModel_, this);
+    // Files dropped anywhere on the window; on a folder row of the table, into that folder.
+    auto* drops = new WindowDropHandler(viewModel_, this);
+    drops->setFolderAt([this](QObject* watched, const QPoint& position) -> std::optional<QString> {
+        EntryTableView& table = entryList_->table();
+        if (watched != table.viewport()) return std::nullopt;
+        return table.folderAt(position);
+    });
     // Rows dragged out of the table: staged as real files first, then a copy-only drag.
     auto* stager = new DragOutStager(viewModel_, this);
     auto* dragOut = new DragOutController(viewModel_, *stager, &entryList_->table(), this);
@@ -185,7 +198,9 @@ void MainWindow::buildMenus() {
     fileMenu_->addSeparator();
     QAction* closeTab = addCommand(fileMenu_, QStringLiteral("closeTab"), QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeTab, &QAction::triggered, this, [this] {
-        if (viewModel_.activeTabID()) viewModel_.closeTab(*viewModel_.activeTabID());
+        if (viewModel_.activeTabID()) {
+            ChangedCopiesQuestion::closeTab(viewModel_, *viewModel_.activeTabID(), this);
+        }
     });
     fileMenu_->addSeparator();
     QAction* quit = addCommand(fileMenu_, QStringLiteral("quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -207,6 +222,22 @@ void MainWindow::buildMenus() {
                                  QKeySequence(Qt::CTRL | Qt::Key_Delete));
     connect(remove, &QAction::triggered, &viewModel_,
             &ArchiveViewModel::deleteSelectedEntriesFromArchive);
+    QAction* rename = addCommand(archiveMenu_, QStringLiteral("renameEntry"), QKeySequence(Qt::Key_F2));
+    connect(rename, &QAction::triggered, this, [this] {
+        if (const auto entry = viewModel_.primarySelectedEntry()) {
+            EntryNameDialog::promptRename(viewModel_, *entry, this);
+        }
+    });
+    QAction* newFolder = addCommand(archiveMenu_, QStringLiteral("newFolder"),
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    connect(newFolder, &QAction::triggered, this,
+            [this] { EntryNameDialog::promptNewFolder(viewModel_, this); });
+    QAction* comment = addCommand(archiveMenu_, QStringLiteral("editComment"));
+    connect(comment, &QAction::triggered, this,
+            [this] { (new CommentDialog(viewModel_, this))->open(); });
+    compareMenu_ = archiveMenu_->addMenu(QString());
+    compareMenu_->setObjectName(QStringLiteral("compareMenu"));
+    connect(compareMenu_, &QMenu::aboutToShow, this, &MainWindow::fillCompareMenu);
     archiveMenu_->addSeparator();
     QAction* reload = addCommand(archiveMenu_, QStringLiteral("reload"), QKeySequence(Qt::Key_F5));
     connect(reload, &QAction::triggered, &viewModel_, &ArchiveViewModel::reloadArchive);
@@ -288,6 +319,10 @@ void MainWindow::retranslate() {
     action(QStringLiteral("upFolder"))->setText(qs(S::upFolder()));
     action(QStringLiteral("addFiles"))->setText(qs(S::addFiles()));
     action(QStringLiteral("deleteSelected"))->setText(qs(S::deleteSelected()));
+    action(QStringLiteral("renameEntry"))->setText(qs(S::t("Rename…", "Yeniden Adlandır…")));
+    action(QStringLiteral("newFolder"))->setText(qs(S::t("New Folder…", "Yeni Klasör…")));
+    action(QStringLiteral("editComment"))->setText(qs(S::t("Edit Comment…", "Yorumu Düzenle…")));
+    compareMenu_->setTitle(qs(S::t("Compare With", "Şununla Karşılaştır")));
     action(QStringLiteral("reload"))->setText(qs(S::t("Reload Archive", "Arşivi Yeniden Oku")));
     action(QStringLiteral("nextTab"))->setText(qs(S::t("Next Tab", "Sonraki Sekme")));
     action(QStringLiteral("previousTab"))->setText(qs(S::t("Previous Tab", "Önceki Sekme")));
@@ -339,11 +374,30 @@ void MainWindow::refreshCommands() {
     action(QStringLiteral("upFolder"))->setEnabled(!viewModel_.currentFolderPath().isEmpty());
     action(QStringLiteral("addFiles"))->setEnabled(modifiable);
     action(QStringLiteral("deleteSelected"))->setEnabled(modifiable && anySelected);
+    const ArchiveEditSupport& editing = viewModel_.editSupport();
+    action(QStringLiteral("renameEntry"))
+        ->setEnabled(editing.canRename && viewModel_.primarySelectedEntry().has_value());
+    action(QStringLiteral("newFolder"))->setEnabled(editing.canCreateFolder);
+    action(QStringLiteral("editComment"))->setEnabled(editing.canEditComment);
+    compareMenu_->setEnabled(open);
     action(QStringLiteral("reload"))->setEnabled(open);
     action(QStringLiteral("nextTab"))->setEnabled(viewModel_.tabs().size() >= 2);
     action(QStringLiteral("previousTab"))->setEnabled(viewModel_.tabs().size() >= 2);
     action(QStringLiteral("toggleSidebar"))->setChecked(viewModel_.showSidebar());
     action(QStringLiteral("togglePreview"))->setChecked(viewModel_.showPreviewPanel());
+}
+
+void MainWindow::fillCompareMenu() {
+    compareMenu_->clear();
+    for (const ArchiveTabSession& tab : viewModel_.tabs()) {
+        if (viewModel_.activeTabID() == tab.id) continue;
+        const QUuid id = tab.id;
+        compareMenu_->addAction(tab.title, this, [this, id] { viewModel_.compareWithTab(id); });
+    }
+    if (!compareMenu_->isEmpty()) compareMenu_->addSeparator();
+    compareMenu_->addAction(qs(S::t("Folder…", "Klasör…")), &viewModel_,
+                            &ArchiveViewModel::promptCompareWithFolder)
+        ->setObjectName(QStringLiteral("compareWithFolder"));
 }
 
 void MainWindow::switchTabBy(int step) {
@@ -370,6 +424,15 @@ void MainWindow::restoreSavedGeometry() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Copies changed in other applications and not yet written back are not dropped unasked.
+    if (!closingConfirmed_ && !viewModel_.unansweredChanges().empty()) {
+        event->ignore();
+        ChangedCopiesQuestion::askBefore(viewModel_, std::nullopt, this, [this] {
+            closingConfirmed_ = true;
+            close();
+        });
+        return;
+    }
     try {
         UserDefaults::standard().setString(geometryKey, saveGeometry().toBase64().toStdString());
     } catch (const std::exception&) {

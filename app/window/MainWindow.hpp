@@ -21,6 +21,7 @@ class BusyOverlay;
 class EntryListPane;
 class FolderTreeSidebar;
 class NoticeCapsule;
+class QuestionStack;
 class PreviewInspector;
 class WelcomeView;
 class WorkspaceStatusBar;
@@ -65,6 +66,8 @@ private:
     void refreshCommands();
     void retranslate();
     void switchTabBy(int step);
+    // The other tabs and a folder, for the Compare With menu.
+    void fillCompareMenu();
     QAction* addCommand(QMenu* menu, const QString& objectName, const QKeySequence& shortcut = {});
 
     ArchiveViewModel& viewModel_;
@@ -85,12 +88,16 @@ private:
     WorkspaceStatusBar* statusBar_;
     BusyOverlay* busy_;
     NoticeCapsule* notice_;
+    QuestionStack* questions_ = nullptr;
+    // The user chose to quit although changed copies were not written back.
+    bool closingConfirmed_ = false;
 
     QMenu* fileMenu_ = nullptr;
     QMenu* archiveMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QMenu* appearanceMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
+    QMenu* compareMenu_ = nullptr;
     QActionGroup* appearanceChoices_ = nullptr;
 };
 
