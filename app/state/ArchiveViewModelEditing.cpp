@@ -220,9 +220,9 @@ void ArchiveViewModel::updateFromCopy(const QString& localFile) {
     const std::shared_ptr<ArchiveTabSession> tab = tabs_.sessionAt(*position);
     const ArchiveEntry* entry = tab->listing.tree()->entry(copy->entryID.toStdString());
     if (entry == nullptr) {
-        showToast(ViewModelText::t("The entry is no longer in the archive: ",
-                                   "Öğe artık arşivde değil: ") +
-                      copy->entryID,
+        showToast(ViewModelText::t("The entry is no longer in the archive: %1",
+                                   "Öğe artık arşivde değil: %1")
+                      .arg(copy->entryID),
                   true);
         return;
     }

@@ -153,6 +153,8 @@ void MainWindow::installSheets() {
     new ConvertArchiveSheet(viewModel_, this);
     // Files dropped anywhere on the window; on a folder row of the table, into that folder.
     auto* drops = new WindowDropHandler(viewModel_, this);
+    // The rows take drops themselves, so a drop on them is seen where it lands.
+    entryList_->table().viewport()->setAcceptDrops(true);
     drops->setFolderAt([this](QObject* watched, const QPoint& position) -> std::optional<QString> {
         EntryTableView& table = entryList_->table();
         if (watched != table.viewport()) return std::nullopt;

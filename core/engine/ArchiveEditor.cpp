@@ -72,6 +72,17 @@ std::string inQuotes(std::string_view text) {
     return "\u201C" + std::string(text) + "\u201D";
 }
 
+// The pattern with "%1" (and "%2") replaced by the texts.
+std::string filledIn(std::string pattern, std::string_view first, std::string_view second = {}) {
+    for (const auto& [mark, text] : {std::pair{std::string_view("%1"), first},
+                                     std::pair{std::string_view("%2"), second}}) {
+        if (const std::size_t at = pattern.find(mark); at != std::string::npos) {
+            pattern.replace(at, mark.size(), text);
+        }
+    }
+    return pattern;
+}
+
 // A private folder in the temporary folder for one change, removed with everything in it.
 class WorkFolder final {
 public:
@@ -178,9 +189,9 @@ void refuseCutHardLinks(const fs::path& tool, const fs::path& tar, std::string_v
     for (const auto& [link, target] : hardLinks(tool, tar, cancellation)) {
         if (isAtOrBelow(link, renamed) != isAtOrBelow(target, renamed) ||
             isAtOrBelow(link, renamed)) {
-            refuse(S::t("This rename would cut the hard link from ",
-                        "Bu ad değişikliği şu sabit bağı koparırdı: ") +
-                   inQuotes(link) + S::t(" to ", " → ") + inQuotes(target) + ".");
+            refuse(filledIn(S::t("This rename would cut the hard link from %1 to %2.",
+                                 "Bu ad değişikliği %1 ile %2 arasındaki sabit bağı koparırdı."),
+                            inQuotes(link), inQuotes(target)));
         }
     }
 }
@@ -349,8 +360,9 @@ void ArchiveEditor::checkFree(const ArchiveListing& listing, std::string_view pa
                                           listing.tree()->hasFolder(path));
     if (taken) {
         const std::string_view name = path.substr(path.rfind('/') + 1);
-        refuse(S::t("An entry named ", "Burada ") + inQuotes(name) +
-               S::t(" already exists here.", " adlı bir öğe zaten var."));
+        refuse(filledIn(S::t("An entry named %1 already exists here.",
+                             "Burada %1 adlı bir öğe zaten var."),
+                        inQuotes(name)));
     }
 }
 
@@ -451,8 +463,8 @@ void ArchiveEditor::updateEntry(const ArchiveListing& listing, const ArchiveEntr
     }
     std::error_code error;
     if (!fs::is_regular_file(replacement, error)) {
-        refuse(S::t("The changed file is gone: ", "Değişen dosya artık yok: ") +
-               replacement.string());
+        refuse(filledIn(S::t("The changed file is gone: %1", "Değişen dosya artık yok: %1"),
+                        replacement.string()));
     }
     const fs::path archive = fs::absolute(listing.info().url);
     const WorkFolder work;
