@@ -24,7 +24,7 @@ struct SymbolMapping {
     std::string_view themeIcon;
 };
 
-constexpr std::array<SymbolMapping, 50> kSymbols{{
+constexpr std::array<SymbolMapping, 51> kSymbols{{
     // Entry kinds in the archive listing
     {"folder", "folder"},
     {"folder.fill", "folder"},
@@ -51,6 +51,7 @@ constexpr std::array<SymbolMapping, 50> kSymbols{{
     {"arrow.triangle.2.circlepath.circle.fill", ""},
     {"eye", ""},
     {"eye.fill", ""},
+    {"eye.slash", ""},
     {"sidebar.left", ""},
     {"sidebar.right", ""},
     {"bubble.left.and.exclamationmark.bubble.right", ""},
@@ -81,8 +82,8 @@ constexpr std::array<SymbolMapping, 50> kSymbols{{
 
 const SymbolMapping* findSymbol(const QString& symbolName) {
     for (const SymbolMapping& mapping : kSymbols) {
-        if (symbolName == QLatin1String(mapping.symbol.data(),
-                                        static_cast<qsizetype>(mapping.symbol.size()))) {
+        if (symbolName ==
+            QLatin1String(mapping.symbol.data(), static_cast<qsizetype>(mapping.symbol.size()))) {
             return &mapping;
         }
     }

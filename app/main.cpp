@@ -10,11 +10,13 @@
 #include "window/ExtractHereLaunch.hpp"
 #include "window/InstanceChannel.hpp"
 #include "window/KelvaneApplication.hpp"
+#include "window/PlatformThemeChoice.hpp"
 
 int main(int argc, char** argv) {
     // Before any thread: without TZ every timestamp of a listing re-reads the zone file.
     kelvane::TimeZoneSetup::ensureTimeZoneVariable();
     kelvane::LargeBlockRelease::returnLargeBlocksToSystem();
+    kelvane::app::PlatformThemeChoice::applyBeforeStart();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvane"));
     QApplication::setOrganizationName(QStringLiteral("Tessaloom"));

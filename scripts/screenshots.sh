@@ -8,7 +8,9 @@
 # and in right-to-left (lang-<code>-01-browsed, -02-extract-sheet, -03-create-sheet).
 # Usage: scripts/screenshots.sh [output folder] [all|main|languages]
 # KELVANE_BIN picks the program (default: the release build, built when missing);
-# KELVANE_SHOT_LANGUAGES the language codes (default: de fi ru ja ar).
+# KELVANE_SHOT_LANGUAGES the language codes (default: de fi ru ja ar);
+# KELVANE_SHOT_APPEARANCE=dark takes the language pictures in the dark appearance
+# (lang-<code>-dark-…).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
@@ -105,7 +107,7 @@ start() {
   "$KELVANE_BIN" "$@" >"$work/kelvane.log" 2>&1 &
   window=""
   for _ in $(seq 200); do
-    window=$(xdotool search --name "^Kelvane .* by Tessaloom$" 2>/dev/null | head -1 || true)
+    window=$(xdotool search --onlyvisible --name "Kelvane" 2>/dev/null | head -1 || true)
     [[ -n "$window" ]] && break
     sleep 0.1
   done
@@ -224,11 +226,16 @@ language_shots() {
   local code view pid config_home=$XDG_CONFIG_HOME
   for code in ${KELVANE_SHOT_LANGUAGES:-de fi ru ja ar}; do
     export XDG_CONFIG_HOME=$work/config-$code
-    python3 - "$XDG_CONFIG_HOME/Tessaloom/defaults.json" "$code" <<'PY'
+    python3 - "$XDG_CONFIG_HOME/Tessaloom/defaults.json" "$code" "${KELVANE_SHOT_APPEARANCE:-}" <<'PY'
 import json, os, sys
 os.makedirs(os.path.dirname(sys.argv[1]), exist_ok=True)
-json.dump({"com.tessaloom.preferredLanguage": sys.argv[2]}, open(sys.argv[1], "w"))
+values = {"com.tessaloom.preferredLanguage": sys.argv[2]}
+if sys.argv[3]:
+    values["com.tessaloom.kelvane.appearance"] = sys.argv[3]
+json.dump(values, open(sys.argv[1], "w"))
 PY
+    local label=$code
+    [[ -n "${KELVANE_SHOT_APPEARANCE:-}" ]] && label=$code-$KELVANE_SHOT_APPEARANCE
     # A sheet holds the keyboard only once a window manager gives it the focus, which
     # Xvfb has none of: each picture gets a run of its own, ended by its process id.
     for view in "01-browsed" "02-extract-sheet ctrl+e" "03-create-sheet ctrl+n"; do
@@ -237,7 +244,7 @@ PY
       pid=$!
       sleep 2.5
       if [[ $# -gt 1 ]]; then keys "$2"; fi     # Extract All, New Archive
-      shot "lang-$code-$1" 1.5
+      shot "lang-$label-$1" 1.5
       kill "$pid"
       wait "$pid" 2>/dev/null || true
       # The combination was seen to stay held in the server, and its key repeat opened

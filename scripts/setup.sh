@@ -17,6 +17,9 @@ packages=(
   libgtest-dev libgmock-dev googletest xvfb xauth xdotool imagemagick libbenchmark-dev
   # the window driven end to end needs a window manager; archives of other programs for tests
   openbox zip unzip
+  # the end-to-end tests of the window: a private session bus, the desktop's file
+  # associations, the clipboard and window queries, and their driver
+  dbus xdg-utils file xclip x11-utils python3
   # fonts for the screenshots under Xvfb: Latin, Cyrillic, Greek, Arabic, Hebrew (DejaVu);
   # Japanese, Chinese and Korean (Noto CJK)
   fonts-dejavu-core fonts-noto-cjk

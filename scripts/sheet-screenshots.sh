@@ -1,11 +1,19 @@
 #!/bin/sh
-# Renders every sheet in a light and a dark palette under a private X server.
+# Renders every sheet and the delete question in a light and a dark palette, in English,
+# German and Arabic, under a private X server, with private settings and the source tree's
+# translation packs.
 # Usage: scripts/sheet-screenshots.sh [build folder] [output folder]
 set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build/ci}
 output=${2:-$build/screenshots/sheets}
 cmake --build "$build" --target kelvane_sheet_screenshots
 mkdir -p "$output"
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/data/Tessaloom/Localizations" "$home/config"
+cp "$root"/resources/Localizations/*.json "$home/data/Tessaloom/Localizations/"
+XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config ASAN_OPTIONS=detect_leaks=0 \
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$build/tests/app/kelvane_sheet_screenshots" "$output"
 echo "sheets written to $output"

@@ -207,6 +207,15 @@ void ArchiveViewModel::rememberRecent(const QString& path) {
     loadRecents();
 }
 
+void ArchiveViewModel::clearRecentArchives() {
+    try {
+        UserDefaults::standard().setStringArray(recentKey, {});
+    } catch (const std::exception&) {
+        // A store that cannot be written keeps its list; the menu shows what it holds.
+    }
+    loadRecents();
+}
+
 void ArchiveViewModel::loadRecents() {
     const std::vector<std::string> stored =
         UserDefaults::standard().stringArray(recentKey).value_or(std::vector<std::string>{});

@@ -240,6 +240,8 @@ public:
     // --- Recents and cache ---
     void rememberRecent(const QString& path);
     void loadRecents();
+    // Forgets every recent archive (the Open Recent menu's Clear Recent).
+    void clearRecentArchives();
     void resetPreviewState() { previewer_.reset(); }
     // Stops every running task and removes the session cache root; called before quitting.
     void cleanupPreviewCache();

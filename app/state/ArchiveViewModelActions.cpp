@@ -22,7 +22,8 @@ QString fileNameOf(const std::filesystem::path& path) {
 }
 
 QString itemsDetail(std::size_t count) {
-    return QString::number(count) + QLatin1Char(' ') + ViewModelText::t("items", "öğe");
+    return ViewModelText::from(
+        S::countText("%d items", "%d öğe", "1 item", static_cast<std::int64_t>(count)));
 }
 
 QString passwordText(const std::optional<std::string>& password) {

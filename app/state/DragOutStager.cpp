@@ -9,6 +9,7 @@
 #include "engine/ContainedPath.hpp"
 #include "engine/EngineFailureText.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
+#include "localization/S.hpp"
 #include "model/ExtractArchiveOptions.hpp"
 #include "process/ProcessCancellationToken.hpp"
 #include "state/ArchiveViewModel.hpp"
@@ -113,10 +114,11 @@ DragOutStager::Request DragOutStager::stage(const std::vector<ArchiveEntry>& ent
     for (std::size_t position = 0; position < entries.size(); ++position) {
         startStaging(*request, position, *shown, entries[position]);
     }
-    viewModel_.showToast(ViewModelText::t("Preparing ", "Sürüklemek için hazırlanıyor: ") +
-                             QString::number(entries.size()) + QLatin1Char(' ') +
-                             ViewModelText::t("items to drag…", "öğe…"),
-                         false);
+    viewModel_.showToast(
+        ViewModelText::from(
+            S::countText("Preparing %d items to drag…", "Sürüklemek için %d öğe hazırlanıyor…",
+                         "Preparing 1 item to drag…", static_cast<std::int64_t>(entries.size()))),
+        false);
     const std::uint64_t id = request->id;
     pending_.push_back(std::move(request));
     return {Decision::staging, id};

@@ -5,18 +5,18 @@
 #pragma once
 
 #include <QWidget>
-
 #include <cstddef>
 #include <functional>
 #include <vector>
 
 #include "model/ArchiveCreateFormat.hpp"
 #include "model/CreateArchiveOptions.hpp"
+#include "window/PasswordField.hpp"
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
+class QLabel;
 
 namespace kelvane::app {
 
@@ -41,15 +41,23 @@ public:
     [[nodiscard]] QComboBox* compressionPicker() const { return compression_; }
     [[nodiscard]] QWidget* splitChooser() const { return splitBlock_; }
     [[nodiscard]] QWidget* encryptionBlock() const { return encryptionBlock_; }
-    [[nodiscard]] QLineEdit* passwordField() const { return password_; }
+    [[nodiscard]] PasswordField* passwordField() const { return password_; }
+    [[nodiscard]] PasswordField* confirmationField() const { return confirmation_; }
+    [[nodiscard]] QLabel* mismatchNote() const { return mismatch_; }
+    // No password, or the repetition equals it: the sheet may go on.
+    [[nodiscard]] bool passwordsMatch() const;
     [[nodiscard]] QCheckBox* encryptNamesToggle() const { return encryptNames_; }
 
 signals:
     // A block appeared or disappeared; the sheet fits its height.
     void layoutChanged();
+    // The repetition of the password changed, or the password itself.
+    void confirmationChanged();
 
 private:
     void edit(const std::function<void(CreateArchiveOptions&)>& change);
+    void refreshConfirmation();
+    [[nodiscard]] bool showsMismatch() const;
 
     ArchiveViewModel& viewModel_;
     std::vector<ChipButton*> formatChips_;
@@ -57,7 +65,9 @@ private:
     QComboBox* compression_;
     QWidget* splitBlock_;
     QWidget* encryptionBlock_;
-    QLineEdit* password_;
+    PasswordField* password_;
+    PasswordField* confirmation_;
+    QLabel* mismatch_;
     QCheckBox* encryptNames_;
 };
 

@@ -2,6 +2,7 @@
 // archive, its cross closes it.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -21,14 +22,22 @@ public:
 
     [[nodiscard]] int chipCount() const;
 
+signals:
+    // The active tab's chip after a change; the scroll area brings it into view.
+    void activeChipPlaced(QWidget* chip);
+    // The wheel turned over the strip: scroll it sideways by `delta` (eighths of a degree).
+    void scrollRequested(int delta);
+
 protected:
     void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void rebuild();
 
     ArchiveViewModel& viewModel_;
     QHBoxLayout* row_;
+    QPointer<QWidget> activeChip_;
 };
 
 }  // namespace kelvane::app

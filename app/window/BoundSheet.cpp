@@ -1,7 +1,12 @@
 #include "window/BoundSheet.hpp"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
+
+#include "state/ArchiveViewModel.hpp"
+#include "window/InterfaceLog.hpp"
+#include "window/SheetSymbolIcon.hpp"
 
 namespace kelvane::app {
 
@@ -9,6 +14,16 @@ BoundSheet::BoundSheet(ArchiveViewModel& viewModel, QWidget* parentWindow, int w
     : QDialog(parentWindow), viewModel_(viewModel) {
     setWindowModality(Qt::WindowModal);
     setFixedWidth(width);
+    // Queued: the texts of the subclass follow the language first, then the sheet re-reads
+    // the state (texts built from it) and fits the new wording.
+    connect(
+        &viewModel_, &ArchiveViewModel::languageChanged, this,
+        [this] {
+            if (!isVisible()) return;
+            refresh();
+            fitHeight();
+        },
+        Qt::QueuedConnection);
 }
 
 void BoundSheet::follow(bool show) {
@@ -16,8 +31,11 @@ void BoundSheet::follow(bool show) {
         refresh();
         fitHeight();
         open();
+        if (QWidget* first = initialFocus()) first->setFocus(Qt::TabFocusReason);
+        qCInfo(interfaceLog).noquote() << "sheet shown:" << windowTitle();
     } else if (!show && isVisible()) {
         done(QDialog::Rejected);
+        qCInfo(interfaceLog).noquote() << "sheet closed:" << windowTitle();
     }
 }
 
@@ -27,6 +45,20 @@ void BoundSheet::fitHeight() {
     // Wrapping texts (the password hint) need the height for the fixed width.
     setFixedHeight(layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
                                                  : layout()->totalSizeHint().height());
+}
+
+void BoundSheet::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        // Symbols and rows drawn in the old appearance's colours are drawn again.
+        for (QLabel* icon : findChildren<QLabel*>()) {
+            const QString symbol = icon->property("sheetSymbol").toString();
+            if (symbol.isEmpty()) continue;
+            const int size = icon->property("sheetSymbolSize").toInt();
+            icon->setPixmap(SheetSymbolIcon::icon(symbol).pixmap(size, size));
+        }
+        if (isVisible()) refresh();
+    }
+    QDialog::changeEvent(event);
 }
 
 void BoundSheet::reject() {

@@ -26,10 +26,13 @@ protected:
     virtual void refresh() = 0;
     virtual void confirm() = 0;
     virtual void cancelSheet() = 0;
+    // Where the keyboard starts when the sheet opens; none leaves Qt's choice.
+    [[nodiscard]] virtual QWidget* initialFocus() const { return nullptr; }
     // Keeps the fixed width and fits the height after blocks appear or disappear.
     void fitHeight();
 
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     ArchiveViewModel& viewModel_;
 };

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 #include "localization/S.hpp"
@@ -97,10 +96,10 @@ BusyOverlay::BusyOverlay(ArchiveViewModel& viewModel, QWidget* parent)
     bottom->addWidget(cancel_);
     column->addLayout(bottom);
 
-    for (auto signal : {&ArchiveViewModel::isBusyChanged, &ArchiveViewModel::busyTitleChanged,
-                        &ArchiveViewModel::busyDetailChanged,
-                        &ArchiveViewModel::busySpeedTextChanged,
-                        &ArchiveViewModel::busyProgressChanged}) {
+    for (auto signal :
+         {&ArchiveViewModel::isBusyChanged, &ArchiveViewModel::busyTitleChanged,
+          &ArchiveViewModel::busyDetailChanged, &ArchiveViewModel::busySpeedTextChanged,
+          &ArchiveViewModel::busyProgressChanged}) {
         connect(&viewModel_, signal, this, &BusyOverlay::refresh);
     }
     parent->installEventFilter(this);
@@ -111,13 +110,16 @@ BusyOverlay::BusyOverlay(ArchiveViewModel& viewModel, QWidget* parent)
 
 QString BusyOverlay::percentFor(double fraction) {
     if (!std::isfinite(fraction)) return {};
-    return QString::number(std::lround(std::clamp(fraction, 0.0, 1.0) * 100.0)) +
-           QLatin1Char('%');
+    return QString::number(std::lround(std::clamp(fraction, 0.0, 1.0) * 100.0)) + QLatin1Char('%');
 }
 
-QString BusyOverlay::percentText() const { return percent_->isVisible() ? percent_->text() : QString(); }
+QString BusyOverlay::percentText() const {
+    return percent_->isVisible() ? percent_->text() : QString();
+}
 
-bool BusyOverlay::isIndeterminate() const { return bar_->maximum() == 0; }
+bool BusyOverlay::isIndeterminate() const {
+    return bar_->maximum() == 0;
+}
 
 void BusyOverlay::retranslate() {
     cancel_->setText(qs(S::cancel()));
@@ -139,22 +141,29 @@ void BusyOverlay::refresh() {
     speed_->setVisible(!speed.isEmpty());
     speed_->setText(QStringLiteral("<span style=\"color:%1\">%2</span>")
                         .arg(WindowStyle::green(palette()).name(), speed.toHtmlEscaped()));
-    const std::optional<double>& progress = viewModel_.busyProgress();
+    showProgress(viewModel_.busyProgress());
+    const QString detail = viewModel_.busyDetail();
+    detail_->setToolTip(detail);
+    detail_->setText(
+        detail_->fontMetrics().elidedText(detail, Qt::ElideMiddle, std::max(60, detail_->width())));
+    panel_->adjustSize();
+    followParent();
+}
+
+void BusyOverlay::showProgress(const std::optional<double>& progress) {
     percent_->setVisible(progress.has_value());
     if (progress) {
         percent_->setText(QStringLiteral("<span style=\"color:%1\">%2</span>")
                               .arg(WindowStyle::accent(palette()).name(), percentFor(*progress)));
         bar_->setRange(0, 1000);
         bar_->setValue(static_cast<int>(std::lround(std::clamp(*progress, 0.0, 1.0) * 1000)));
+        // QProgressBar repaints itself only for steps it judges large enough against its
+        // chunk width and forgets the rest, so under the translucent cover it fell far
+        // behind the percentage; it is drawn again with every value the text shows.
+        bar_->update();
     } else {
         bar_->setRange(0, 0);
     }
-    const QString detail = viewModel_.busyDetail();
-    detail_->setToolTip(detail);
-    detail_->setText(detail_->fontMetrics().elidedText(detail, Qt::ElideMiddle,
-                                                        std::max(60, detail_->width())));
-    panel_->adjustSize();
-    followParent();
 }
 
 void BusyOverlay::followParent() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -21,6 +22,9 @@ public:
 
     [[nodiscard]] PillButton& cancelButton() const { return *cancel_; }
     [[nodiscard]] QString percentText() const;
+    [[nodiscard]] QProgressBar* progressBar() const { return bar_; }
+    // The percentage and the bar for a fraction, or an indeterminate bar for none.
+    void showProgress(const std::optional<double>& progress);
     [[nodiscard]] bool isIndeterminate() const;
 
     // Percentage shown for a fraction: the nearest whole number and "%".

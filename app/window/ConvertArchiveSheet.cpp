@@ -6,6 +6,7 @@
 #include "state/ArchiveViewModel.hpp"
 #include "window/ArchiveOptionsEditor.hpp"
 #include "window/CapsuleBadge.hpp"
+#include "window/LanguageFollower.hpp"
 #include "window/ProminentButton.hpp"
 #include "window/SheetParts.hpp"
 
@@ -22,16 +23,17 @@ ConvertArchiveSheet::ConvertArchiveSheet(ArchiveViewModel& viewModel, QWidget* p
     : BoundSheet(viewModel, parentWindow, kWidth),
       badge_(new CapsuleBadge(QFont::Bold, 8, 3, this)),
       options_(new ArchiveOptionsEditor(viewModel, this)),
-      cancel_(SheetParts::plainButton(text(S::cancel()), this)),
-      convert_(new ProminentButton(text(S::convertSaveAction()), this)) {
-    setWindowTitle(text(S::convertSheetTitle()));
+      cancel_(SheetParts::plainButton(QString(), this)),
+      convert_(new ProminentButton(QString(), this)) {
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    convert_->setObjectName(QStringLiteral("convert"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
 
     auto* header = new QHBoxLayout;
-    SheetParts::addHeaderLabel(header, QStringLiteral("arrow.triangle.2.circlepath.circle.fill"),
-                               text(S::convertSheetTitle()), this);
+    QLabel* title = SheetParts::addHeaderLabel(
+        header, QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), QString(), this);
     header->addStretch(1);
     header->addWidget(badge_);
     column->addLayout(header);
@@ -41,6 +43,8 @@ ConvertArchiveSheet::ConvertArchiveSheet(ArchiveViewModel& viewModel, QWidget* p
     connect(options_, &ArchiveOptionsEditor::layoutChanged, this, [this] {
         if (isVisible()) fitHeight();
     });
+    connect(options_, &ArchiveOptionsEditor::confirmationChanged, this,
+            [this] { convert_->setEnabled(options_->passwordsMatch()); });
 
     column->addWidget(SheetParts::divider(this));
     auto* buttons = new QHBoxLayout;
@@ -49,6 +53,12 @@ ConvertArchiveSheet::ConvertArchiveSheet(ArchiveViewModel& viewModel, QWidget* p
     buttons->addWidget(convert_);
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &ConvertArchiveSheet::cancelSheet);
+    LanguageFollower::follow(viewModel_, this, [=, this] {
+        setWindowTitle(text(S::convertSheetTitle()));
+        title->setText(text(S::convertSheetTitle()));
+        cancel_->setText(SheetParts::literal(text(S::cancel())));
+        convert_->setText(SheetParts::literal(text(S::convertSaveAction())));
+    });
     connect(convert_, &QPushButton::clicked, this, &ConvertArchiveSheet::confirm);
 
     connect(&viewModel_, &ArchiveViewModel::listingChanged, this, &ConvertArchiveSheet::refresh);
@@ -65,11 +75,15 @@ void ConvertArchiveSheet::refresh() {
 }
 
 void ConvertArchiveSheet::confirm() {
-    viewModel_.promptSaveAndConvertArchive();
+    if (convert_->isEnabled()) viewModel_.promptSaveAndConvertArchive();
 }
 
 void ConvertArchiveSheet::cancelSheet() {
     viewModel_.setShowConvertSheet(false);
+}
+
+QWidget* ConvertArchiveSheet::initialFocus() const {
+    return convert_;
 }
 
 }  // namespace kelvane::app

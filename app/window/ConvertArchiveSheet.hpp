@@ -28,6 +28,7 @@ protected:
     void refresh() override;
     void confirm() override;
     void cancelSheet() override;
+    [[nodiscard]] QWidget* initialFocus() const override;
 
 private:
     CapsuleBadge* badge_;

@@ -10,6 +10,7 @@
 #include "localization/S.hpp"
 #include "state/ArchiveViewModel.hpp"
 #include "window/ArchiveOptionsEditor.hpp"
+#include "window/LanguageFollower.hpp"
 #include "window/MiddleElidedLabel.hpp"
 #include "window/ProminentButton.hpp"
 #include "window/RoundedPanel.hpp"
@@ -30,21 +31,24 @@ constexpr int kSourceListHeight = 92;
 CreateArchiveSheet::CreateArchiveSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
     : BoundSheet(viewModel, parentWindow, kWidth),
       count_(new QLabel(this)),
-      addItems_(SheetParts::plainButton(text(S::addMoreItems()), this)),
+      addItems_(SheetParts::plainButton(QString(), this)),
       placeholder_(new RoundedPanel(QPalette::WindowText, 0.04, 8, this)),
       sourceList_(new QScrollArea(this)),
       options_(new ArchiveOptionsEditor(viewModel, this)),
-      excludeJunk_(new QCheckBox(SheetParts::literal(text(S::excludeMacJunkToggle())), this)),
-      cancel_(SheetParts::plainButton(text(S::cancel()), this)),
-      create_(new ProminentButton(text(S::createSaveAction()), this)) {
-    setWindowTitle(text(S::createSheetTitle()));
+      excludeJunk_(new QCheckBox(this)),
+      cancel_(SheetParts::plainButton(QString(), this)),
+      create_(new ProminentButton(QString(), this)) {
+    addItems_->setObjectName(QStringLiteral("addItems"));
+    excludeJunk_->setObjectName(QStringLiteral("excludeJunk"));
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    create_->setObjectName(QStringLiteral("create"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
 
     auto* header = new QHBoxLayout;
-    SheetParts::addHeaderLabel(header, QStringLiteral("shippingbox.fill"),
-                               text(S::createSheetTitle()), this);
+    QLabel* title =
+        SheetParts::addHeaderLabel(header, QStringLiteral("shippingbox.fill"), QString(), this);
     header->addStretch(1);
     count_->setFont(SheetFonts::caption(QFont::DemiBold));
     count_->setForegroundRole(QPalette::PlaceholderText);
@@ -55,7 +59,7 @@ CreateArchiveSheet::CreateArchiveSheet(ArchiveViewModel& viewModel, QWidget* par
     auto* sources = new QVBoxLayout;
     sources->setSpacing(6);
     auto* sourcesHeader = new QHBoxLayout;
-    auto* sourcesTitle = new QLabel(text(S::sourceItemsLabel()), this);
+    auto* sourcesTitle = new QLabel(this);
     sourcesTitle->setFont(SheetFonts::caption(QFont::DemiBold));
     sourcesTitle->setForegroundRole(QPalette::PlaceholderText);
     sourcesHeader->addWidget(sourcesTitle);
@@ -68,9 +72,7 @@ CreateArchiveSheet::CreateArchiveSheet(ArchiveViewModel& viewModel, QWidget* par
 
     placeholder_->setFixedHeight(kPlaceholderHeight);
     auto* placeholderLayout = new QHBoxLayout(placeholder_);
-    auto* placeholderText = new QLabel(
-        text(S::t("No files or folders selected yet.", "Henüz dosya veya klasör seçilmedi.")),
-        placeholder_);
+    auto* placeholderText = new QLabel(placeholder_);
     placeholderText->setFont(SheetFonts::caption());
     placeholderText->setForegroundRole(QPalette::PlaceholderText);
     placeholderText->setAlignment(Qt::AlignCenter);
@@ -103,6 +105,8 @@ CreateArchiveSheet::CreateArchiveSheet(ArchiveViewModel& viewModel, QWidget* par
     connect(options_, &ArchiveOptionsEditor::layoutChanged, this, [this] {
         if (isVisible()) fitHeight();
     });
+    connect(options_, &ArchiveOptionsEditor::confirmationChanged, this,
+            &CreateArchiveSheet::refreshCreateButton);
 
     excludeJunk_->setFont(SheetFonts::caption());
     column->addWidget(excludeJunk_);
@@ -119,6 +123,17 @@ CreateArchiveSheet::CreateArchiveSheet(ArchiveViewModel& viewModel, QWidget* par
     buttons->addWidget(create_);
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &CreateArchiveSheet::cancelSheet);
+    LanguageFollower::follow(viewModel_, this, [=, this] {
+        setWindowTitle(text(S::createSheetTitle()));
+        title->setText(text(S::createSheetTitle()));
+        sourcesTitle->setText(text(S::sourceItemsLabel()));
+        addItems_->setText(SheetParts::literal(text(S::addMoreItems())));
+        placeholderText->setText(
+            text(S::t("No files or folders selected yet.", "Henüz dosya veya klasör seçilmedi.")));
+        excludeJunk_->setText(SheetParts::literal(text(S::excludeMacJunkToggle())));
+        cancel_->setText(SheetParts::literal(text(S::cancel())));
+        create_->setText(SheetParts::literal(text(S::createSaveAction())));
+    });
     connect(create_, &QPushButton::clicked, this, &CreateArchiveSheet::confirm);
 
     connect(&viewModel_, &ArchiveViewModel::createSourceURLsChanged, this,
@@ -142,9 +157,10 @@ QWidget* CreateArchiveSheet::makeSourceRow(const QString& path, int position) {
     const bool isFolder = info.isDir();
     auto* icon = new QLabel(row);
     const int size = QFontMetrics(SheetFonts::caption()).height();
-    icon->setPixmap(isFolder ? SheetSymbolIcon::tinted(QStringLiteral("folder.fill"), size,
-                                                       palette().color(QPalette::Highlight))
-                             : SheetSymbolIcon::icon(QStringLiteral("doc.fill")).pixmap(size, size));
+    icon->setPixmap(isFolder
+                        ? SheetSymbolIcon::tinted(QStringLiteral("folder.fill"), size,
+                                                  palette().color(QPalette::Highlight))
+                        : SheetSymbolIcon::icon(QStringLiteral("doc.fill")).pixmap(size, size));
     icon->setObjectName(isFolder ? QStringLiteral("folderIcon") : QStringLiteral("fileIcon"));
     layout->addWidget(icon);
     auto* name = new MiddleElidedLabel(row);
@@ -158,6 +174,7 @@ QWidget* CreateArchiveSheet::makeSourceRow(const QString& path, int position) {
     remove->setIcon(SheetSymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
     remove->setIconSize(QSize(size, size));
     remove->setToolTip(text(S::t("Remove", "Kaldır")));
+    remove->setAccessibleName(remove->toolTip());
     remove->setObjectName(QStringLiteral("removeSource"));
     layout->addWidget(remove);
     connect(remove, &QToolButton::clicked, this,
@@ -178,19 +195,22 @@ void CreateArchiveSheet::rebuildSourceRows() {
 
 void CreateArchiveSheet::refresh() {
     const QStringList& sources = viewModel_.createSourceURLs();
-    count_->setText(QString::number(sources.size()) + QLatin1Char(' ') +
-                    text(S::t("items", "öğe")));
+    count_->setText(text(S::countText("%d items", "%d öğe", "1 item", sources.size())));
     rebuildSourceRows();
     const bool empty = sources.isEmpty();
     const bool changed = placeholder_->isVisibleTo(this) != empty;
     placeholder_->setVisible(empty);
     sourceList_->parentWidget()->setVisible(!empty);
-    create_->setEnabled(!empty);
+    refreshCreateButton();
     {
         const QSignalBlocker quiet(excludeJunk_);
         excludeJunk_->setChecked(viewModel_.createOptions().excludeMacJunk);
     }
     if (changed && isVisible()) fitHeight();
+}
+
+void CreateArchiveSheet::refreshCreateButton() {
+    create_->setEnabled(!viewModel_.createSourceURLs().isEmpty() && options_->passwordsMatch());
 }
 
 void CreateArchiveSheet::confirm() {
@@ -199,6 +219,10 @@ void CreateArchiveSheet::confirm() {
 
 void CreateArchiveSheet::cancelSheet() {
     viewModel_.setShowCreateSheet(false);
+}
+
+QWidget* CreateArchiveSheet::initialFocus() const {
+    return viewModel_.createSourceURLs().isEmpty() ? static_cast<QWidget*>(addItems_) : create_;
 }
 
 }  // namespace kelvane::app

@@ -39,9 +39,11 @@ protected:
     void refresh() override;
     void confirm() override;
     void cancelSheet() override;
+    [[nodiscard]] QWidget* initialFocus() const override;
 
 private:
     void rebuildSourceRows();
+    void refreshCreateButton();
     [[nodiscard]] QWidget* makeSourceRow(const QString& path, int position);
 
     QLabel* count_;

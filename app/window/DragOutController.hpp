@@ -5,9 +5,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPalette>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,6 +36,10 @@ public:
 
     // The data a drag of staged items carries: their file addresses, nothing else.
     [[nodiscard]] static QMimeData* makeDragData(const QStringList& stagedPaths);
+    // The picture under the pointer during the drag: the first item's symbol and name, and
+    // how many more come along.
+    [[nodiscard]] static QPixmap dragPicture(const QStringList& stagedPaths,
+                                             const QPalette& palette);
 
     // Tells whether the left button is still down; the pointer state by default.
     void setButtonProbe(std::function<bool()> isLeftButtonHeld);

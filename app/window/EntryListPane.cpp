@@ -119,7 +119,8 @@ EntryListPane::EntryListPane(ArchiveViewModel& viewModel, QWidget* parent)
         metrics.border = false;
         chip->setMetrics(metrics);
         const ArchiveFilterKind kind = kinds[i];
-        connect(chip, &PillButton::clicked, this, [this, kind] { viewModel_.updateFilterKind(kind); });
+        connect(chip, &PillButton::clicked, this,
+                [this, kind] { viewModel_.updateFilterKind(kind); });
         chips_[i] = chip;
         filterRow->addWidget(chip);
     }
@@ -165,7 +166,9 @@ EntryListPane::EntryListPane(ArchiveViewModel& viewModel, QWidget* parent)
     retranslate();
 }
 
-bool EntryListPane::showsEmptyMessage() const { return body_->currentWidget() == emptyMessage_; }
+bool EntryListPane::showsEmptyMessage() const {
+    return body_->currentWidget() == emptyMessage_;
+}
 
 void EntryListPane::retranslate() {
     up_->setToolTip(qs(S::upFolder()));
@@ -194,7 +197,7 @@ void EntryListPane::rebuildBreadcrumbs() {
         if (!first) {
             auto* chevron = new QLabel(crumbs_);
             chevron->setPixmap(SymbolIcon::bundledIcon(QStringLiteral("chevron.right"),
-                                                      WindowStyle::tertiary(palette()))
+                                                       WindowStyle::tertiary(palette()))
                                    .pixmap(9, 9));
             crumbRow_->addWidget(chevron);
         }
@@ -231,13 +234,15 @@ void EntryListPane::refreshChips() {
     if (viewModel_.isSearchOrFilterActive()) {
         trailing_->setFont(WindowStyle::font(10));
         trailing_->setText(
-            qs(LocaleNumberFormat::groupedDecimal(
-                static_cast<std::int64_t>(viewModel_.displayedEntries().size()),
-                viewModel_.language().locale())) +
-            QLatin1Char(' ') + qs(S::t("matches", "sonuç")));
+            qs(S::countText("%d matches", "%d sonuç", "1 match",
+                            static_cast<std::int64_t>(viewModel_.displayedEntries().size()))));
+        // A count cut in the middle says nothing: it keeps its whole width.
+        trailing_->setMinimumWidth(
+            QFontMetrics(trailing_->font()).horizontalAdvance(trailing_->text()) + 2);
     } else {
         trailing_->setFont(WindowStyle::font(10));
         trailing_->setText(PlatformText::dragOutHint());
+        trailing_->setMinimumWidth(0);
     }
 }
 
@@ -246,9 +251,9 @@ void EntryListPane::refreshBody() {
     const bool empty = viewModel_.displayedEntries().empty() && !viewModel_.isFilteringAsync();
     body_->setCurrentWidget(empty ? emptyMessage_ : static_cast<QWidget*>(table_));
     if (empty) {
-        emptyIcon_->setPixmap(SymbolIcon::bundledIcon(QStringLiteral("tray"),
-                                                      WindowStyle::tertiary(palette()))
-                                  .pixmap(32, 32));
+        emptyIcon_->setPixmap(
+            SymbolIcon::bundledIcon(QStringLiteral("tray"), WindowStyle::tertiary(palette()))
+                .pixmap(32, 32));
     }
 }
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QPalette>
-
 #include <chrono>
 #include <limits>
 
@@ -65,19 +64,27 @@ QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
     const ArchiveEntry* entry = entryAt(index.row());
     if (entry == nullptr) return {};
     const int column = index.column();
-    const std::int64_t bytes =
-        tree_ ? tree_->effectiveSize(*entry) : entry->uncompressedSize();
+    const std::int64_t bytes = tree_ ? tree_->effectiveSize(*entry) : entry->uncompressedSize();
     const std::int64_t packedSize =
         tree_ ? tree_->effectivePackedSize(*entry) : entry->compressedSize();
     const QPalette palette = QApplication::palette();
+    // In a solid archive files are packed together: the first of a block carries the whole
+    // block's packed size, the others none. Neither is the file's own, so no packed size
+    // and no saving is shown for a file (folders add up the blocks inside them).
+    const bool solidFile = solid_ && !entry->isDirectory();
     switch (role) {
         case Qt::DisplayRole:
             switch (column) {
-                case name: return qs(entry->name());
-                case size: return LeftToRightText::isolated(qs(ByteSizeFormatter::format(bytes)));
+                case name:
+                    return qs(entry->name());
+                case size:
+                    return LeftToRightText::isolated(qs(ByteSizeFormatter::format(bytes)));
                 case packed:
+                    if (solidFile) return QStringLiteral("—");
                     return LeftToRightText::isolated(qs(ByteSizeFormatter::format(packedSize)));
-                case ratio: return ratioText(bytes, packedSize).text;
+                case ratio:
+                    if (solidFile) return QStringLiteral("—");
+                    return ratioText(bytes, packedSize).text;
                 case modified: {
                     const auto date = entry->modifiedDate();
                     if (!date) return QStringLiteral("—");
@@ -86,10 +93,15 @@ QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
                     return LeftToRightText::isolated(locale_.toString(
                         QDateTime::fromMSecsSinceEpoch(ms.count()), QLocale::ShortFormat));
                 }
-                default: return {};
+                default:
+                    return {};
             }
         case Qt::ToolTipRole:
             if (column == name) return qs(entry->id());
+            if (solidFile && (column == packed || column == ratio)) {
+                return qs(S::t("Packed together with other files in a solid block",
+                               "Katı blokta başka dosyalarla birlikte sıkıştırıldı"));
+            }
             return {};
         case Qt::TextAlignmentRole:
             if (column == name) return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
@@ -97,34 +109,49 @@ QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
         case Qt::FontRole:
             switch (column) {
                 case name:
-                    return WindowStyle::font(12, entry->isDirectory() ? QFont::DemiBold
-                                                                      : QFont::Normal);
-                case size: return WindowStyle::font(11.5);
-                case packed: return WindowStyle::font(11);
-                case ratio: return WindowStyle::font(10.5, QFont::Medium);
-                case modified: return WindowStyle::font(10.5);
-                default: return {};
+                    return WindowStyle::font(
+                        12, entry->isDirectory() ? QFont::DemiBold : QFont::Normal);
+                case size:
+                    return WindowStyle::font(11.5);
+                case packed:
+                    return WindowStyle::font(11);
+                case ratio:
+                    return WindowStyle::font(10.5, QFont::Medium);
+                case modified:
+                    return WindowStyle::font(10.5);
+                default:
+                    return {};
             }
         case Qt::ForegroundRole:
             switch (column) {
                 case packed:
-                case modified: return WindowStyle::secondary(palette);
+                case modified:
+                    return WindowStyle::secondary(palette);
                 case ratio:
+                    if (solidFile) return WindowStyle::tertiary(palette);
                     switch (ratioText(bytes, packedSize).tone) {
-                        case RatioText::Tone::tertiary: return WindowStyle::tertiary(palette);
-                        case RatioText::Tone::secondary: return WindowStyle::secondary(palette);
-                        case RatioText::Tone::green: return WindowStyle::green(palette);
+                        case RatioText::Tone::tertiary:
+                            return WindowStyle::tertiary(palette);
+                        case RatioText::Tone::secondary:
+                            return WindowStyle::secondary(palette);
+                        case RatioText::Tone::green:
+                            return WindowStyle::green(palette);
                     }
                     return {};
-                default: return {};
+                default:
+                    return {};
             }
         case kSubtitleRole:
             if (showRelativePath_ && !entry->parentPath().empty()) return qs(entry->parentPath());
             return {};
-        case kSymbolRole: return qs(entry->sfSymbolName());
-        case kEncryptedRole: return entry->isEncrypted();
-        case kIsFolderRole: return entry->isDirectory();
-        default: return {};
+        case kSymbolRole:
+            return qs(entry->sfSymbolName());
+        case kEncryptedRole:
+            return entry->isEncrypted();
+        case kIsFolderRole:
+            return entry->isDirectory();
+        default:
+            return {};
     }
 }
 
@@ -133,39 +160,73 @@ QVariant EntryTableModel::headerData(int section, Qt::Orientation orientation, i
     switch (role) {
         case Qt::DisplayRole:
             switch (section) {
-                case name: return qs(S::colName());
-                case size: return qs(S::colSize());
-                case packed: return qs(S::colPacked());
-                case ratio: return qs(S::colRatio());
-                case modified: return qs(S::colModified());
-                default: return {};
+                case name:
+                    return qs(S::colName());
+                case size:
+                    return qs(S::colSize());
+                case packed:
+                    return qs(S::colPacked());
+                case ratio:
+                    return qs(S::colRatio());
+                case modified:
+                    return qs(S::colModified());
+                default:
+                    return {};
             }
         case Qt::TextAlignmentRole:
             return section == name ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        case Qt::InitialSortOrderRole: return static_cast<int>(Qt::AscendingOrder);
-        default: return {};
+        case Qt::InitialSortOrderRole:
+            return static_cast<int>(Qt::AscendingOrder);
+        default:
+            return {};
+    }
+}
+
+std::string EntryTableModel::columnKey(int column) {
+    switch (column) {
+        case name:
+            return "name";
+        case size:
+            return "size";
+        case packed:
+            return "packed";
+        case ratio:
+            return "ratio";
+        case modified:
+            return "modified";
+        default:
+            return {};
     }
 }
 
 int EntryTableModel::columnFor(ArchiveSortField field) {
     switch (field.value()) {
-        case ArchiveSortField::size: return size;
-        case ArchiveSortField::packedSize: return packed;
-        case ArchiveSortField::modified: return modified;
+        case ArchiveSortField::size:
+            return size;
+        case ArchiveSortField::packedSize:
+            return packed;
+        case ArchiveSortField::modified:
+            return modified;
         case ArchiveSortField::name:
-        case ArchiveSortField::kind: return name;
+        case ArchiveSortField::kind:
+            return name;
     }
     return name;
 }
 
 std::optional<ArchiveSortField> EntryTableModel::sortFieldFor(int column) {
     switch (column) {
-        case name: return ArchiveSortField(ArchiveSortField::name);
-        case size: return ArchiveSortField(ArchiveSortField::size);
-        case packed: return ArchiveSortField(ArchiveSortField::packedSize);
-        case modified: return ArchiveSortField(ArchiveSortField::modified);
-        default: return std::nullopt;
+        case name:
+            return ArchiveSortField(ArchiveSortField::name);
+        case size:
+            return ArchiveSortField(ArchiveSortField::size);
+        case packed:
+            return ArchiveSortField(ArchiveSortField::packedSize);
+        case modified:
+            return ArchiveSortField(ArchiveSortField::modified);
+        default:
+            return std::nullopt;
     }
 }
 

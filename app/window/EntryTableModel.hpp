@@ -4,11 +4,11 @@
 
 #include <QAbstractTableModel>
 #include <QLocale>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "index/ArchiveDirectoryIndex.hpp"
 #include "index/ArchiveItemList.hpp"
@@ -31,6 +31,9 @@ public:
 
     // One reset: `entries` must stay alive and unchanged until the next call (the state
     // object keeps its list until it announces a new one, and the view then calls again).
+    // Whether the listing is of a solid archive, where a file's packed size is not its own.
+    // Set before `reset`.
+    void setSolid(bool solid) { solid_ = solid; }
     void reset(const ArchiveItemList* entries, std::shared_ptr<const ArchiveDirectoryIndex> tree,
                bool showRelativePath);
 
@@ -49,6 +52,8 @@ public:
     // Column of a sort field (the kind order shows on the name column), and the field a
     // column sorts by; none for the ratio column.
     [[nodiscard]] static int columnFor(ArchiveSortField field);
+    // The column's identifier ("name", "size", "packed", "ratio", "modified").
+    [[nodiscard]] static std::string columnKey(int column);
     [[nodiscard]] static std::optional<ArchiveSortField> sortFieldFor(int column);
     // The ratio text and whether the saving is worth the green colour; "—" when none.
     struct RatioText {
@@ -65,6 +70,7 @@ private:
     std::shared_ptr<const ArchiveDirectoryIndex> tree_;
     bool showRelativePath_ = false;
     QLocale locale_;
+    bool solid_ = false;
 };
 
 }  // namespace kelvane::app

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "window/EntryNameDialog.hpp"
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "localization/S.hpp"
+#include "platform/UserDefaults.hpp"
 #include "state/ArchiveViewModel.hpp"
 #include "window/EntryNameDelegate.hpp"
 #include "window/EntryTableModel.hpp"
@@ -53,7 +55,11 @@ EntryTableView::EntryTableView(ArchiveViewModel& viewModel, QWidget* parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Columns wider than the pane (a narrow window, a widened column) scroll rather than
+    // being cut off.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab leaves the table for the next part of the window; arrows move within it.
+    setTabKeyNavigation(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
@@ -83,9 +89,7 @@ EntryTableView::EntryTableView(ArchiveViewModel& viewModel, QWidget* parent)
     const double scale = std::max(1.0, metrics.averageCharWidth() / 6.5);
     for (int column = 0; column < EntryTableModel::columnCount_; ++column) {
         const ColumnWidth width = kColumnWidths[column];
-        columns->setSectionResizeMode(column, column == EntryTableModel::name
-                                                  ? QHeaderView::Stretch
-                                                  : QHeaderView::Interactive);
+        columns->setSectionResizeMode(column, QHeaderView::Interactive);
         columns->resizeSection(column, static_cast<int>(width.initial * scale));
     }
     columns->setMinimumSectionSize(static_cast<int>(kColumnWidths[3].minimum * scale));
@@ -93,6 +97,18 @@ EntryTableView::EntryTableView(ArchiveViewModel& viewModel, QWidget* parent)
     fitColumnsToTexts();
     connect(model_, &QAbstractItemModel::headerDataChanged, this,
             &EntryTableView::fitColumnsToTexts);
+    connect(columns, &QHeaderView::sectionResized, this, [this](int section, int, int) {
+        // A column the user widened or narrowed: the name column takes what is left.
+        if (section != EntryTableModel::name) fitNameColumn();
+    });
+    // The column chooser.
+    columns->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(columns, &QHeaderView::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = columnMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(horizontalHeader()->mapToGlobal(at));
+    });
+    restoreHiddenColumns();
     showSortIndicator();
     connect(columns, &QHeaderView::sortIndicatorChanged, this, &EntryTableView::headerSortChanged);
 
@@ -142,7 +158,8 @@ void EntryTableView::syncFromViewModel() {
         if (viewModel_.listing()) tree = viewModel_.listing()->tree();
         // The row height first, while the header still holds the old rows: set after a reset
         // to a million rows, it walks every one of them.
-        verticalHeader()->setDefaultSectionSize(relative ? kRelativePathRowHeight : kRowHeight);
+        verticalHeader()->setDefaultSectionSize(relative ? relativePathRowHeight() : kRowHeight);
+        model_->setSolid(viewModel_.listing() && viewModel_.listing()->info().isSolid);
         isSyncingSelection_ = true;
         model_->reset(&viewModel_.displayedEntries(), std::move(tree), relative);
         isSyncingSelection_ = false;
@@ -217,6 +234,109 @@ void EntryTableView::fitColumnsToTexts() {
     }
 }
 
+int EntryTableView::relativePathRowHeight() {
+    // Two lines, name and path, with room for the path's underscores and descenders.
+    const int lines = QFontMetrics(WindowStyle::font(12, QFont::DemiBold)).height() +
+                      QFontMetrics(WindowStyle::font(9.5)).height();
+    return std::max(kRelativePathRowHeight, lines + 6);
+}
+
+int EntryTableView::nameColumnMinimum() const {
+    const double scale =
+        std::max(1.0, QFontMetrics(WindowStyle::font(11.5)).averageCharWidth() / 6.5);
+    return static_cast<int>(kColumnWidths[EntryTableModel::name].minimum * scale);
+}
+
+void EntryTableView::fitNameColumn() {
+    if (isFittingName_) return;
+    isFittingName_ = true;
+    QHeaderView* columns = horizontalHeader();
+    int others = 0;
+    for (int column = EntryTableModel::name + 1; column < EntryTableModel::columnCount_; ++column) {
+        if (!columns->isSectionHidden(column)) others += columns->sectionSize(column);
+    }
+    columns->resizeSection(EntryTableModel::name,
+                           std::max(nameColumnMinimum(), viewport()->width() - others));
+    isFittingName_ = false;
+}
+
+void EntryTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitNameColumn();
+}
+
+QMenu* EntryTableView::columnMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("columnMenu"));
+    QHeaderView* columns = horizontalHeader();
+    // The name column always stays: without it no row says what it is.
+    for (int column = EntryTableModel::name + 1; column < EntryTableModel::columnCount_; ++column) {
+        QAction* item =
+            menu->addAction(model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        item->setObjectName(QStringLiteral("column_%1").arg(column));
+        item->setCheckable(true);
+        item->setChecked(!columns->isSectionHidden(column));
+        connect(item, &QAction::toggled, this, [this, column](bool shown) {
+            horizontalHeader()->setSectionHidden(column, !shown);
+            fitNameColumn();
+            saveHiddenColumns();
+        });
+    }
+    return menu;
+}
+
+void EntryTableView::saveHiddenColumns() const {
+    std::vector<std::string> hidden;
+    for (int column = EntryTableModel::name + 1; column < EntryTableModel::columnCount_; ++column) {
+        if (horizontalHeader()->isSectionHidden(column)) {
+            hidden.push_back(EntryTableModel::columnKey(column));
+        }
+    }
+    try {
+        UserDefaults::standard().setStringArray(hiddenColumnsKey, hidden);
+    } catch (const std::exception&) {
+        // The next start shows every column.
+    }
+}
+
+void EntryTableView::restoreHiddenColumns() {
+    const std::vector<std::string> hidden =
+        UserDefaults::standard().stringArray(hiddenColumnsKey).value_or(std::vector<std::string>{});
+    for (int column = EntryTableModel::name + 1; column < EntryTableModel::columnCount_; ++column) {
+        const bool hide = std::find(hidden.begin(), hidden.end(),
+                                    EntryTableModel::columnKey(column)) != hidden.end();
+        horizontalHeader()->setSectionHidden(column, hide);
+    }
+}
+
+QModelIndex EntryTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Rows are the items here, as in a file manager's list: Home and End go to the first and
+    // last row (a table's own Home and End go to the first and last column).
+    if ((action == MoveHome || action == MoveEnd) && model_->rowCount() > 0) {
+        const int column = std::max(0, currentIndex().column());
+        return model_->index(action == MoveHome ? 0 : model_->rowCount() - 1, column);
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void EntryTableView::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 is the other key for the context menu on this desktop.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        contextMenuEvent(&menuEvent);
+        event->accept();
+        return;
+    }
+    // Alt+Up and Ctrl+Up go up a folder (a menu command); at the top, where that command
+    // is off, they must not fall through and move the selection to the first row.
+    if (event->key() == Qt::Key_Up &&
+        (event->modifiers() == Qt::AltModifier || event->modifiers() == Qt::ControlModifier)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
 void EntryTableView::showSortIndicator() {
     const int column = EntryTableModel::columnFor(viewModel_.sortField());
     const Qt::SortOrder order =
@@ -282,24 +402,25 @@ QMenu* EntryTableView::contextMenuForRow(int row) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("entryContextMenu"));
     if (clicked->isDirectory()) {
-        menu->addAction(qs(S::t("Open Folder", "Klasörü Aç")), this, [this, stillThere] {
+        menu->addAction(menuText(S::t("Open Folder", "Klasörü Aç")), this, [this, stillThere] {
             if (const ArchiveEntry* entry = stillThere()) {
                 viewModel_.navigateToFolder(qs(entry->id()));
             }
         });
     } else {
-        menu->addAction(qs(S::openFileDirect()), this, [this, stillThere] {
+        menu->addAction(menuText(S::openFileDirect()), this, [this, stillThere] {
             if (const ArchiveEntry* entry = stillThere()) viewModel_.openEntryDirectly(*entry);
         });
-        menu->addAction(qs(S::quickLook()), this,
+        menu->addAction(menuText(S::quickLook()), this,
                         [this] { viewModel_.toggleQuickLookForSelection(); });
     }
     menu->addSeparator();
-    menu->addAction(qs(S::extractSelected()), this,
+    menu->addAction(menuText(S::extractSelected()), this,
                     [this] { viewModel_.presentExtractSheet(true); });
-    menu->addAction(qs(S::extractHere()), this, [this] { viewModel_.quickExtractHere(true); });
+    menu->addAction(menuText(S::extractHere()), this,
+                    [this] { viewModel_.quickExtractHere(true); });
     menu->addSeparator();
-    menu->addAction(qs(S::copyPath()), this, [this, stillThere] {
+    menu->addAction(menuText(S::copyPath()), this, [this, stillThere] {
         if (const ArchiveEntry* entry = stillThere()) {
             viewModel_.copyToClipboard(qs(entry->id()),
                                        qs(S::t("Copied to clipboard", "Panoya kopyalandı")));
@@ -325,19 +446,26 @@ QMenu* EntryTableView::contextMenuForRow(int row) {
     }
     if (viewModel_.listing() && viewModel_.listing()->info().isModifiable) {
         menu->addSeparator();
-        menu->addAction(qs(S::deleteSelected()), this,
-                        [this] { viewModel_.deleteSelectedEntriesFromArchive(); });
+        menu->addAction(menuText(S::deleteSelected()), this, [this] { emit deleteRequested(); });
     }
     return menu;
 }
 
 void EntryTableView::contextMenuEvent(QContextMenuEvent* event) {
-    const int row = rowAt(event->pos().y());
+    // From the keyboard (the menu key, Shift+F10) the menu is for the current row and opens
+    // beside it; from the pointer, for the row under it.
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const int row = fromKeyboard ? currentIndex().row() : rowAt(event->pos().y());
     QMenu* menu = contextMenuForRow(row);
     lastContextMenu_ = menu;
     if (menu == nullptr) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    if (fromKeyboard) {
+        const QRect cell = visualRect(model_->index(row, EntryTableModel::name));
+        menu->popup(viewport()->mapToGlobal(QPoint(cell.left() + 24, cell.bottom())));
+    } else {
+        menu->popup(event->globalPos());
+    }
 }
 
 void EntryTableView::startDrag(Qt::DropActions /*supportedActions*/) {

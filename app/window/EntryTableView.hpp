@@ -4,14 +4,12 @@
 // entries (`dragRequested`); what a drag does is decided elsewhere.
 #pragma once
 
-#include <optional>
-
 #include <QMenu>
 #include <QPointer>
 #include <QTableView>
-
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +26,8 @@ class EntryTableView final : public QTableView {
 
 public:
     using RowRanges = std::vector<std::pair<std::size_t, std::size_t>>;
+    // The columns the user hid through the column chooser, by key.
+    static constexpr const char* hiddenColumnsKey = "com.tessaloom.kelvane.hiddenColumns";
 
     EntryTableView(ArchiveViewModel& viewModel, QWidget* parent = nullptr);
 
@@ -40,6 +40,11 @@ public:
     // The folder of the row under `viewportPosition`, when that row is a folder: files
     // dropped there go into it.
     [[nodiscard]] std::optional<QString> folderAt(const QPoint& viewportPosition) const;
+    // The header's column chooser: one check item per column after the name. The caller
+    // owns it.
+    [[nodiscard]] QMenu* columnMenu();
+    // The height of a row that shows its folder under its name.
+    [[nodiscard]] static int relativePathRowHeight();
     // The menu opened by the last right click (null when none opened).
     [[nodiscard]] QMenu* lastContextMenu() const { return lastContextMenu_; }
 
@@ -48,11 +53,16 @@ public:
     void pushSelection();
 
 signals:
+    // Delete chosen in the context menu; the window asks before anything is deleted.
+    void deleteRequested();
     // The user started dragging the selected rows.
     void dragRequested(std::vector<kelvane::ArchiveEntry> entries);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void resizeEvent(QResizeEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
@@ -64,12 +74,19 @@ private:
     // date of the table's locale, so that no language cuts them; the name column gives way.
     void fitColumnsToTexts();
     [[nodiscard]] std::uint64_t dataSignature() const;
+    // The name column takes the width the other columns leave, never less than its
+    // minimum; the table scrolls sideways when even that does not fit.
+    void fitNameColumn();
+    [[nodiscard]] int nameColumnMinimum() const;
+    void saveHiddenColumns() const;
+    void restoreHiddenColumns();
 
     ArchiveViewModel& viewModel_;
     EntryTableModel* model_;
     EntryNameDelegate* nameDelegate_;
     std::uint64_t lastDataSignature_ = 0;
     bool isSyncingSelection_ = false;
+    bool isFittingName_ = false;
     QPointer<QMenu> lastContextMenu_;
 };
 

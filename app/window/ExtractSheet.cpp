@@ -9,9 +9,12 @@
 #include "localization/S.hpp"
 #include "model/ByteSizeFormatter.hpp"
 #include "state/ArchiveViewModel.hpp"
-#include "window/LeftToRightText.hpp"
 #include "window/CapsuleBadge.hpp"
+#include "window/LanguageFollower.hpp"
+#include "window/LeftToRightText.hpp"
 #include "window/MiddleElidedLabel.hpp"
+#include "window/PasswordField.hpp"
+#include "window/PlatformText.hpp"
 #include "window/ProminentButton.hpp"
 #include "window/RoundedPanel.hpp"
 #include "window/SheetParts.hpp"
@@ -29,15 +32,18 @@ ExtractSheet::ExtractSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
     : BoundSheet(viewModel, parentWindow, kWidth),
       badge_(new CapsuleBadge(QFont::DemiBold, 9, 3, this)),
       destination_(new MiddleElidedLabel(this)),
-      chooseFolder_(SheetParts::plainButton(text(S::chooseFolder()), this)),
-      smartSubfolder_(new QCheckBox(SheetParts::literal(text(S::smartSubfolderToggle())), this)),
+      chooseFolder_(SheetParts::plainButton(QString(), this)),
+      smartSubfolder_(new QCheckBox(this)),
       overwrite_(new QComboBox(this)),
       passwordBlock_(new QWidget(this)),
-      password_(new QLineEdit(this)),
-      reveal_(new QCheckBox(SheetParts::literal(text(S::openFinderToggle())), this)),
-      cancel_(SheetParts::plainButton(text(S::cancel()), this)),
-      start_(new ProminentButton(text(S::startExtract()), this)) {
-    setWindowTitle(text(S::extractSheetTitle()));
+      password_(new PasswordField(this)),
+      reveal_(new QCheckBox(this)),
+      cancel_(SheetParts::plainButton(QString(), this)),
+      start_(new ProminentButton(QString(), this)) {
+    chooseFolder_->setObjectName(QStringLiteral("chooseFolder"));
+    password_->setObjectName(QStringLiteral("extractPassword"));
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    start_->setObjectName(QStringLiteral("startExtract"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(15);
@@ -52,7 +58,7 @@ ExtractSheet::ExtractSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
 
     auto* destinationBlock = new QVBoxLayout;
     destinationBlock->setSpacing(6);
-    auto* destinationTitle = new QLabel(text(S::extractTargetFolder()), this);
+    auto* destinationTitle = new QLabel(this);
     destinationTitle->setFont(SheetFonts::caption(QFont::DemiBold));
     destinationBlock->addWidget(destinationTitle);
     auto* destinationRow = new QHBoxLayout;
@@ -76,12 +82,11 @@ ExtractSheet::ExtractSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
             &ArchiveViewModel::setExtractSmartSubfolder);
 
     auto* overwriteRow = new QHBoxLayout;
-    auto* overwriteTitle = new QLabel(text(S::t("If File Exists", "Çakışma Durumu")), this);
+    auto* overwriteTitle = new QLabel(this);
     overwriteTitle->setBuddy(overwrite_);
     overwriteRow->addWidget(overwriteTitle);
-    for (const ExtractOverwriteMode mode : ExtractOverwriteMode::allCases()) {
-        overwrite_->addItem(text(S::overwriteLabel(mode)));
-    }
+    for (std::size_t i = 0; i < ExtractOverwriteMode::allCases().size(); ++i)
+        overwrite_->addItem(QString());
     overwriteRow->addWidget(overwrite_, 1);
     column->addLayout(overwriteRow);
     connect(overwrite_, &QComboBox::activated, this, [this](int index) {
@@ -92,12 +97,10 @@ ExtractSheet::ExtractSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
     auto* passwordColumn = new QVBoxLayout(passwordBlock_);
     passwordColumn->setContentsMargins(0, 0, 0, 0);
     passwordColumn->setSpacing(4);
-    auto* passwordTitle = new QLabel(text(S::passwordOptionalLabel()), passwordBlock_);
+    auto* passwordTitle = new QLabel(passwordBlock_);
     passwordTitle->setFont(SheetFonts::caption(QFont::DemiBold));
     passwordColumn->addWidget(passwordTitle);
     password_->setParent(passwordBlock_);
-    password_->setEchoMode(QLineEdit::Password);
-    password_->setPlaceholderText(QStringLiteral("••••••••"));
     passwordColumn->addWidget(password_);
     column->addWidget(passwordBlock_);
     connect(password_, &QLineEdit::textEdited, &viewModel_,
@@ -114,17 +117,33 @@ ExtractSheet::ExtractSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
     buttons->addWidget(start_);
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &ExtractSheet::cancelSheet);
+    LanguageFollower::follow(viewModel_, this, [=, this] {
+        setWindowTitle(text(S::extractSheetTitle()));
+        destinationTitle->setText(text(S::extractTargetFolder()));
+        chooseFolder_->setText(SheetParts::literal(text(S::chooseFolder())));
+        smartSubfolder_->setText(SheetParts::literal(text(S::smartSubfolderToggle())));
+        overwriteTitle->setText(text(S::t("If File Exists", "Çakışma Durumu")));
+        for (const ExtractOverwriteMode mode : ExtractOverwriteMode::allCases()) {
+            overwrite_->setItemText(static_cast<int>(mode.ordinal()),
+                                    text(S::overwriteLabel(mode)));
+        }
+        passwordTitle->setText(text(S::passwordOptionalLabel()));
+        password_->retranslate(text(S::t("Password", "Parola")));
+        reveal_->setText(SheetParts::literal(PlatformText::revealInFileManagerWhenDone()));
+        cancel_->setText(SheetParts::literal(text(S::cancel())));
+        start_->setText(SheetParts::literal(text(S::startExtract())));
+    });
     connect(start_, &QPushButton::clicked, this, &ExtractSheet::confirm);
 
-    for (auto signal : {&ArchiveViewModel::extractSelectedOnlyChanged,
-                        &ArchiveViewModel::extractDestinationChanged,
-                        &ArchiveViewModel::extractSmartSubfolderChanged,
-                        &ArchiveViewModel::extractOverwriteModeChanged,
-                        &ArchiveViewModel::extractOpenInFinderChanged,
-                        &ArchiveViewModel::extractPasswordInputChanged,
-                        &ArchiveViewModel::listingChanged,
-                        &ArchiveViewModel::selectedEntryIDsChanged,
-                        &ArchiveViewModel::selectedTotalBytesChanged}) {
+    for (auto signal :
+         {&ArchiveViewModel::extractSelectedOnlyChanged,
+          &ArchiveViewModel::extractDestinationChanged,
+          &ArchiveViewModel::extractSmartSubfolderChanged,
+          &ArchiveViewModel::extractOverwriteModeChanged,
+          &ArchiveViewModel::extractOpenInFinderChanged,
+          &ArchiveViewModel::extractPasswordInputChanged, &ArchiveViewModel::listingChanged,
+          &ArchiveViewModel::selectedEntryIDsChanged,
+          &ArchiveViewModel::selectedTotalBytesChanged}) {
         connect(&viewModel_, signal, this, [this] {
             if (isVisible()) refresh();
         });
@@ -140,15 +159,16 @@ void ExtractSheet::refresh() {
     title_->setText(text(selectedOnly ? S::extractSelected() : S::extractAll()));
     const auto& listing = state.listing();
     if (selectedOnly) {
-        badge_->setText(QString::number(state.selectedEntries().size()) + QLatin1Char(' ') +
-                        text(S::t("items", "öğe")) + QStringLiteral(" · ") +
-                        LeftToRightText::isolated(text(ByteSizeFormatter::format(state.selectedTotalBytes()))));
+        badge_->setText(
+            text(S::countText("%d items", "%d öğe", "1 item",
+                              static_cast<std::int64_t>(state.selectedEntryIDs().size()))) +
+            QStringLiteral(" · ") +
+            LeftToRightText::isolated(text(ByteSizeFormatter::format(state.selectedTotalBytes()))));
         badge_->show();
     } else if (listing) {
-        badge_->setText(text(S::filesCountText(listing->info().fileCount)) +
-                        QStringLiteral(" · ") +
-                        LeftToRightText::isolated(
-                            text(ByteSizeFormatter::format(listing->info().totalUncompressedSize))));
+        badge_->setText(text(S::filesCountText(listing->info().fileCount)) + QStringLiteral(" · ") +
+                        LeftToRightText::isolated(text(
+                            ByteSizeFormatter::format(listing->info().totalUncompressedSize))));
         badge_->show();
     } else {
         badge_->hide();
@@ -177,6 +197,10 @@ void ExtractSheet::confirm() {
 
 void ExtractSheet::cancelSheet() {
     viewModel_.setShowExtractSheet(false);
+}
+
+QWidget* ExtractSheet::initialFocus() const {
+    return chooseFolder_;
 }
 
 }  // namespace kelvane::app

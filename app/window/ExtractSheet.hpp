@@ -4,6 +4,7 @@
 #pragma once
 
 #include "window/BoundSheet.hpp"
+#include "window/PasswordField.hpp"
 
 class QCheckBox;
 class QComboBox;
@@ -40,6 +41,7 @@ protected:
     void refresh() override;
     void confirm() override;
     void cancelSheet() override;
+    [[nodiscard]] QWidget* initialFocus() const override;
 
 private:
     QLabel* title_;
@@ -49,7 +51,7 @@ private:
     QCheckBox* smartSubfolder_;
     QComboBox* overwrite_;
     QWidget* passwordBlock_;
-    QLineEdit* password_;
+    PasswordField* password_;
     QCheckBox* reveal_;
     QPushButton* cancel_;
     QPushButton* start_;

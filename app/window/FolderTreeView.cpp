@@ -1,11 +1,12 @@
 #include "window/FolderTreeView.hpp"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <algorithm>
 
 #include "SymbolIcon.hpp"
+#include "localization/S.hpp"
 #include "state/ArchiveViewModel.hpp"
 #include "window/WindowStyle.hpp"
 
@@ -26,7 +27,9 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
         const ArchiveFolderNode* node = nodeAt(index.row());
         if (node == nullptr) return {};
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return qs(node->name);
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
+            return node->id.empty() ? qs(S::rootFolderName()) : qs(node->name);
+        }
         return {};
     }
     [[nodiscard]] const ArchiveFolderNode* nodeAt(int row) const {
@@ -72,26 +75,34 @@ public:
             painter->setBrush(WindowStyle::faded(WindowStyle::primary(pal), 0.05));
             painter->drawRoundedRect(QRectF(row), 6, 6);
         }
+        if ((option.state & QStyle::State_HasFocus) != 0) {
+            // Where the keyboard is: Return opens that folder, arrows move and unfold.
+            painter->setPen(QPen(
+                selected ? WindowStyle::faded(QColor(Qt::white), 0.9) : WindowStyle::accent(pal),
+                1.5));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 6, 6);
+        }
         const QColor white(Qt::white);
         const QRect chevron = chevronRect(row, node->depth);
         if (!node->directSubfolderPaths.empty()) {
-            SymbolIcon::bundledIcon(expanded ? QStringLiteral("chevron.down")
-                                             : QStringLiteral("chevron.right"),
-                                    selected ? WindowStyle::faded(white, 0.85)
-                                             : WindowStyle::secondary(pal))
+            SymbolIcon::bundledIcon(
+                expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                selected ? WindowStyle::faded(white, 0.85) : WindowStyle::secondary(pal))
                 .paint(painter, chevron.adjusted(2, 4, -3, -5));
         }
         int x = chevron.right() + 1 + 4;
         const bool isRoot = node->id.empty();
-        const QString symbol = isRoot ? QStringLiteral("archivebox.fill")
-                                      : selected ? QStringLiteral("folder.fill")
-                                                 : QStringLiteral("folder");
+        const QString symbol = isRoot     ? QStringLiteral("archivebox.fill")
+                               : selected ? QStringLiteral("folder.fill")
+                                          : QStringLiteral("folder");
         const QColor iconColor = selected ? white
                                  : isRoot ? WindowStyle::orange(pal)
                                           : WindowStyle::accent(pal);
         const int iconSide = 14;
         SymbolIcon::bundledIcon(symbol, iconColor)
-            .paint(painter, QRect(x, row.top() + (row.height() - iconSide) / 2, iconSide, iconSide));
+            .paint(painter,
+                   QRect(x, row.top() + (row.height() - iconSide) / 2, iconSide, iconSide));
         x += iconSide + 5;
 
         const QString count = QString::number(node->recursiveFileCount);
@@ -107,9 +118,12 @@ public:
         const int nameRoom = std::max(0, right - countWidth - 5 - x);
         painter->setFont(nameFont);
         painter->setPen(selected ? white : WindowStyle::primary(pal));
-        painter->drawText(QRect(x, row.top(), nameRoom, row.height()), Qt::AlignVCenter,
-                          QFontMetrics(nameFont).elidedText(qs(node->name), Qt::ElideMiddle,
-                                                            nameRoom));
+        painter->drawText(
+            QRect(x, row.top(), nameRoom, row.height()), Qt::AlignVCenter,
+            QFontMetrics(nameFont).elidedText(
+                // The root's name is a text of the interface: it follows the
+                // language, whichever language the listing was read in.
+                isRoot ? qs(S::rootFolderName()) : qs(node->name), Qt::ElideMiddle, nameRoom));
         painter->restore();
     }
 
@@ -134,6 +148,45 @@ FolderTreeView::FolderTreeView(ArchiveViewModel& viewModel, QWidget* parent)
     const auto repaint = [this] { viewport()->update(); };
     connect(&viewModel_, &ArchiveViewModel::currentFolderPathChanged, this, repaint);
     connect(&viewModel_, &ArchiveViewModel::expandedFoldersChanged, this, repaint);
+    connect(&viewModel_, &ArchiveViewModel::languageChanged, this, repaint);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void FolderTreeView::keyPressEvent(QKeyEvent* event) {
+    const ArchiveFolderNode* node = model_->nodeAt(currentIndex().row());
+    if (node == nullptr && model_->rowCount({}) > 0 &&
+        (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+        setCurrentIndex(model_->index(0));
+        event->accept();
+        return;
+    }
+    if (node != nullptr && event->modifiers() == Qt::NoModifier) {
+        const QString id = qs(node->id);
+        const bool hasChildren = !node->directSubfolderPaths.empty();
+        const bool expanded = viewModel_.expandedFolders().contains(id);
+        // Right and left unfold and fold in a left-to-right window, the other way round in
+        // a mirrored one.
+        const bool mirrored = layoutDirection() == Qt::RightToLeft;
+        const int unfold = mirrored ? Qt::Key_Left : Qt::Key_Right;
+        const int fold = mirrored ? Qt::Key_Right : Qt::Key_Left;
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+            event->key() == Qt::Key_Space) {
+            viewModel_.navigateToFolder(id);
+            event->accept();
+            return;
+        }
+        if (event->key() == unfold && hasChildren && !expanded) {
+            viewModel_.toggleFolderExpanded(id);
+            event->accept();
+            return;
+        }
+        if (event->key() == fold && hasChildren && expanded) {
+            viewModel_.toggleFolderExpanded(id);
+            event->accept();
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
 }
 
 int FolderTreeView::indentation(std::int64_t depth) {
@@ -144,7 +197,9 @@ QRect FolderTreeView::chevronRect(const QRect& row, std::int64_t depth) {
     return {row.left() + indentation(depth), row.top() + (row.height() - 18) / 2, 14, 18};
 }
 
-const ArchiveFolderNode* FolderTreeView::nodeAt(int row) const { return model_->nodeAt(row); }
+const ArchiveFolderNode* FolderTreeView::nodeAt(int row) const {
+    return model_->nodeAt(row);
+}
 
 void FolderTreeView::mouseReleaseEvent(QMouseEvent* event) {
     QListView::mouseReleaseEvent(event);

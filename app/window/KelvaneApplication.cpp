@@ -7,6 +7,7 @@
 #include "window/AppearanceController.hpp"
 #include "window/CommandLineFiles.hpp"
 #include "window/InstanceChannel.hpp"
+#include "window/InterfaceLog.hpp"
 #include "window/KeyMonitor.hpp"
 #include "window/MainWindow.hpp"
 #include "window/QtDesktopServices.hpp"
@@ -21,6 +22,17 @@ KelvaneApplication::KelvaneApplication()
     appearance_->start();
     window_ = std::make_unique<MainWindow>(*viewModel_, appearance_);
     desktop_->setParentWindow(window_.get());
+    desktop_->setProblemReporter(
+        [model = viewModel_.get()](const QString& problem) { model->showToast(problem, true); });
+    if (focusLog().isInfoEnabled()) {
+        connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+            if (now == nullptr) return;
+            qCInfo(focusLog).noquote()
+                << "focus:" << now->metaObject()->className()
+                << (now->objectName().isEmpty() ? QStringLiteral("-") : now->objectName())
+                << now->accessibleName();
+        });
+    }
     // Before quitting: stop running work and remove the session's cache folder.
     connect(qApp, &QCoreApplication::aboutToQuit, viewModel_.get(),
             &ArchiveViewModel::cleanupPreviewCache);
@@ -39,7 +51,7 @@ void KelvaneApplication::launch(const QStringList& arguments, InstanceChannel* c
     window_->show();
     window_->raise();
     window_->activateWindow();
-    keyMonitor_ = new KeyMonitor(*viewModel_, window_.get(), this);
+    keyMonitor_ = new KeyMonitor(*viewModel_, window_.get(), this, desktop_.get());
     qApp->installEventFilter(keyMonitor_);
     if (channel != nullptr) {
         connect(channel, &InstanceChannel::filesReceived, this, &KelvaneApplication::openFiles);
@@ -60,9 +72,18 @@ void KelvaneApplication::openFiles(const QStringList& paths) {
     QList<QUrl> urls;
     for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
     if (!urls.isEmpty()) viewModel_->handleDroppedURLs(urls);
-    window_->showNormal();
-    window_->raise();
-    window_->activateWindow();
+    bringForward(*window_);
+}
+
+void KelvaneApplication::bringForward(QWidget& window) {
+    // Out of the task bar if it was minimized, otherwise as it is: maximized or full screen
+    // stays so.
+    if (window.isMinimized()) {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 }  // namespace kelvane::app

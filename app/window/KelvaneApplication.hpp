@@ -5,7 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
-
+#include <QWidget>
 #include <memory>
 
 namespace kelvane::app {
@@ -29,6 +29,10 @@ public:
     void launch(const QStringList& arguments, InstanceChannel* channel);
     // Files handed over by the desktop or a later launch.
     void openFiles(const QStringList& paths);
+
+    // Raises and activates `window` for files handed over, leaving it maximized or full
+    // screen when it was.
+    static void bringForward(QWidget& window);
 
     [[nodiscard]] ArchiveViewModel& viewModel() const { return *viewModel_; }
     [[nodiscard]] MainWindow& window() const { return *window_; }

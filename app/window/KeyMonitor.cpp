@@ -1,13 +1,17 @@
 #include "window/KeyMonitor.hpp"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include "state/ArchiveViewModel.hpp"
+#include "state/DesktopServices.hpp"
 #include "window/WindowStyle.hpp"
 
 namespace kelvane::app {
@@ -27,8 +31,9 @@ bool isTextInput(const QWidget* widget) {
 
 }  // namespace
 
-KeyMonitor::KeyMonitor(ArchiveViewModel& viewModel, QWidget* window, QObject* parent)
-    : QObject(parent), viewModel_(&viewModel), window_(window) {}
+KeyMonitor::KeyMonitor(ArchiveViewModel& viewModel, QWidget* window, QObject* parent,
+                       DesktopServices* desktop)
+    : QObject(parent), viewModel_(&viewModel), window_(window), desktop_(desktop) {}
 
 bool KeyMonitor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
@@ -42,6 +47,15 @@ bool KeyMonitor::eventFilter(QObject* watched, QEvent* event) {
 bool KeyMonitor::handleKey(int key, Qt::KeyboardModifiers modifiers, QWidget* focus) {
     if (viewModel_.isNull()) return false;
     if (isTextInput(focus)) return false;
+    // A button, chooser or list reached with Tab takes its own Return and Space; only the
+    // entry table leaves them to the monitor.
+    if (focus != nullptr && focus->objectName() != QLatin1String("entryTable") &&
+        (qobject_cast<const QAbstractButton*>(focus) != nullptr ||
+         qobject_cast<const QComboBox*>(focus) != nullptr ||
+         qobject_cast<const QAbstractItemView*>(focus) != nullptr) &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        return false;
+    }
     if ((modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
         return false;
     }
@@ -68,7 +82,18 @@ bool KeyMonitor::handleKey(int key, Qt::KeyboardModifiers modifiers, QWidget* fo
             viewModel.toggleQuickLookForSelection();
             return true;
         }
-        default: return false;
+        case Qt::Key_Escape:
+            if (desktop_ != nullptr && desktop_->isQuickLookVisible()) {
+                desktop_->closeQuickLook();
+                return true;
+            }
+            if (!viewModel.searchQuery().isEmpty()) {
+                viewModel.updateSearchQuery(QString());
+                return true;
+            }
+            return false;
+        default:
+            return false;
     }
 }
 

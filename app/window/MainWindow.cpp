@@ -2,42 +2,54 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "SymbolIcon.hpp"
 #include "localization/S.hpp"
 #include "platform/UserDefaults.hpp"
 #include "state/ArchiveViewModel.hpp"
 #include "state/DragOutStager.hpp"
 #include "window/AppearanceController.hpp"
 #include "window/ArchiveTabStrip.hpp"
-#include "window/ConvertArchiveSheet.hpp"
-#include "window/CreateArchiveSheet.hpp"
-#include "window/DragOutController.hpp"
-#include "window/EntryTableView.hpp"
-#include "window/ExtractSheet.hpp"
-#include "window/PasswordSheet.hpp"
-#include "window/WindowDropHandler.hpp"
 #include "window/BusyOverlay.hpp"
-#include "window/EntryListPane.hpp"
-#include "window/FeedbackLink.hpp"
-#include "window/FolderTreeSidebar.hpp"
 #include "window/ChangedCopiesQuestion.hpp"
 #include "window/CommentDialog.hpp"
 #include "window/ComparisonWindow.hpp"
+#include "window/ConvertArchiveSheet.hpp"
+#include "window/CreateArchiveSheet.hpp"
+#include "window/DeleteConfirmation.hpp"
+#include "window/DragOutController.hpp"
+#include "window/EntryListPane.hpp"
 #include "window/EntryNameDialog.hpp"
+#include "window/EntryTableView.hpp"
+#include "window/ExtractSheet.hpp"
+#include "window/FeedbackLink.hpp"
+#include "window/FolderTreeSidebar.hpp"
+#include "window/LanguageMenu.hpp"
 #include "window/NoticeCapsule.hpp"
-#include "window/QuestionStack.hpp"
+#include "window/PasswordSheet.hpp"
+#include "window/PillButton.hpp"
+#include "window/PlatformText.hpp"
 #include "window/PreviewInspector.hpp"
+#include "window/QuestionStack.hpp"
+#include "window/SheetParts.hpp"
 #include "window/WelcomeView.hpp"
+#include "window/WindowDropHandler.hpp"
 #include "window/WindowStyle.hpp"
 #include "window/WorkspaceStatusBar.hpp"
 #include "window/WorkspaceToolbar.hpp"
@@ -76,7 +88,8 @@ MainWindow::MainWindow(ArchiveViewModel& viewModel, AppearanceController* appear
       inspector_(new PreviewInspector(viewModel, browsing_)),
       statusBar_(new WorkspaceStatusBar(viewModel, browsing_)),
       busy_(nullptr),
-      notice_(nullptr) {
+      notice_(nullptr),
+      deleteConfirmation_(new DeleteConfirmation(viewModel, this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Kelvane — by Tessaloom"));
     setMinimumSize(1020, 650);
@@ -95,7 +108,40 @@ MainWindow::MainWindow(ArchiveViewModel& viewModel, AppearanceController* appear
     tabScroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabScroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabScroller_->setFixedHeight(ArchiveTabStrip::kHeight);
-    column->addWidget(tabScroller_);
+    tabScroller_->setObjectName(QStringLiteral("tabScroller"));
+    // Beside the strip: every tab in a menu, for when they do not all fit.
+    tabRow_ = new QWidget(content_);
+    auto* tabRowLayout = new QHBoxLayout(tabRow_);
+    tabRowLayout->setContentsMargins(0, 0, 8, 0);
+    tabRowLayout->setSpacing(0);
+    tabRowLayout->addWidget(tabScroller_, 1);
+    allTabs_ = new PillButton(tabRow_);
+    allTabs_->setObjectName(QStringLiteral("allTabs"));
+    allTabs_->setSymbol(QStringLiteral("chevron.down"));
+    allTabs_->setLook(PillButton::Look::quiet);
+    PillButton::Metrics allTabsMetrics;
+    allTabsMetrics.height = 24;
+    allTabsMetrics.fixedWidth = 24;
+    allTabsMetrics.paddingX = 0;
+    allTabsMetrics.iconSize = 11;
+    allTabsMetrics.border = false;
+    allTabs_->setMetrics(allTabsMetrics);
+    connect(allTabs_, &PillButton::clicked, this, &MainWindow::showAllTabs);
+    tabRowLayout->addWidget(allTabs_);
+    connect(tabStrip_, &ArchiveTabStrip::activeChipPlaced, this, [this](QWidget* chip) {
+        // The strip takes its new width now (the scroll area would, later), so that the
+        // chip's place and the scroll range are the new ones.
+        tabStrip_->layout()->activate();
+        tabStrip_->resize(
+            std::max(tabScroller_->viewport()->width(), tabStrip_->sizeHint().width()),
+            tabScroller_->viewport()->height());
+        tabScroller_->ensureWidgetVisible(chip, 24, 0);
+    });
+    connect(tabStrip_, &ArchiveTabStrip::scrollRequested, this, [this](int delta) {
+        QScrollBar* bar = tabScroller_->horizontalScrollBar();
+        bar->setValue(bar->value() - delta / 2);
+    });
+    column->addWidget(tabRow_);
     column->addWidget(tabDivider_);
     column->addWidget(body_, 1);
 
@@ -123,10 +169,16 @@ MainWindow::MainWindow(ArchiveViewModel& viewModel, AppearanceController* appear
 
     buildMenus();
     installSheets();
+    connect(toolbar_, &WorkspaceToolbar::deleteRequested, deleteConfirmation_,
+            &DeleteConfirmation::ask);
+    connect(&entryList_->table(), &EntryTableView::deleteRequested, deleteConfirmation_,
+            &DeleteConfirmation::ask);
+    connect(inspector_, &PreviewInspector::deleteRequested, deleteConfirmation_,
+            &DeleteConfirmation::ask);
 
-    for (auto signal : {&ArchiveViewModel::listingChanged, &ArchiveViewModel::tabsChanged,
-                        &ArchiveViewModel::showSidebarChanged,
-                        &ArchiveViewModel::showPreviewPanelChanged}) {
+    for (auto signal :
+         {&ArchiveViewModel::listingChanged, &ArchiveViewModel::tabsChanged,
+          &ArchiveViewModel::showSidebarChanged, &ArchiveViewModel::showPreviewPanelChanged}) {
         connect(&viewModel_, signal, this, &MainWindow::refreshLayout);
     }
     for (auto signal :
@@ -137,6 +189,11 @@ MainWindow::MainWindow(ArchiveViewModel& viewModel, AppearanceController* appear
         connect(&viewModel_, signal, this, &MainWindow::refreshCommands);
     }
     connect(&viewModel_, &ArchiveViewModel::languageChanged, this, &MainWindow::retranslate);
+    for (auto signal : {&ArchiveViewModel::listingChanged, &ArchiveViewModel::activeTabIDChanged}) {
+        connect(&viewModel_, signal, this, &MainWindow::refreshTitle);
+    }
+    connect(&viewModel_, &ArchiveViewModel::activeTabIDChanged, this,
+            [this] { QTimer::singleShot(0, this, &MainWindow::focusTableForNewArchive); });
     refreshLayout();
     refreshCommands();
     busy_->raise();
@@ -182,49 +239,66 @@ QAction* MainWindow::addCommand(QMenu* menu, const QString& objectName,
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     fileMenu_ = bar->addMenu(QString());
-    QAction* open = addCommand(fileMenu_, QStringLiteral("openArchive"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* open =
+        addCommand(fileMenu_, QStringLiteral("openArchive"), QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(open, &QAction::triggered, &viewModel_, &ArchiveViewModel::promptOpenArchive);
-    QAction* create = addCommand(fileMenu_, QStringLiteral("createArchive"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    recentMenu_ = fileMenu_->addMenu(QString());
+    recentMenu_->setObjectName(QStringLiteral("openRecentMenu"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::rebuildRecentMenu);
+    QAction* create =
+        addCommand(fileMenu_, QStringLiteral("createArchive"), QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(create, &QAction::triggered, &viewModel_, &ArchiveViewModel::presentCreateArchiveSheet);
     fileMenu_->addSeparator();
-    QAction* extractAll = addCommand(fileMenu_, QStringLiteral("extractAll"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    connect(extractAll, &QAction::triggered, this, [this] { viewModel_.presentExtractSheet(false); });
+    QAction* extractAll =
+        addCommand(fileMenu_, QStringLiteral("extractAll"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(extractAll, &QAction::triggered, this,
+            [this] { viewModel_.presentExtractSheet(false); });
     QAction* extractSelected = addCommand(fileMenu_, QStringLiteral("extractSelected"),
                                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
-    connect(extractSelected, &QAction::triggered, this, [this] { viewModel_.presentExtractSheet(true); });
-    QAction* test = addCommand(fileMenu_, QStringLiteral("testArchive"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(extractSelected, &QAction::triggered, this,
+            [this] { viewModel_.presentExtractSheet(true); });
+    QAction* test =
+        addCommand(fileMenu_, QStringLiteral("testArchive"), QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(test, &QAction::triggered, &viewModel_, &ArchiveViewModel::runArchiveIntegrityTest);
     QAction* convert = addCommand(fileMenu_, QStringLiteral("convertArchive"),
                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     connect(convert, &QAction::triggered, &viewModel_, &ArchiveViewModel::presentConvertSheet);
     fileMenu_->addSeparator();
-    QAction* closeTab = addCommand(fileMenu_, QStringLiteral("closeTab"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    QAction* reveal = addCommand(fileMenu_, QStringLiteral("revealArchive"));
+    connect(reveal, &QAction::triggered, &viewModel_, &ArchiveViewModel::revealArchiveInFinder);
+    fileMenu_->addSeparator();
+    QAction* closeTab =
+        addCommand(fileMenu_, QStringLiteral("closeTab"), QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeTab, &QAction::triggered, this, [this] {
         if (viewModel_.activeTabID()) {
             ChangedCopiesQuestion::closeTab(viewModel_, *viewModel_.activeTabID(), this);
         }
     });
     fileMenu_->addSeparator();
-    QAction* quit = addCommand(fileMenu_, QStringLiteral("quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QAction* quit =
+        addCommand(fileMenu_, QStringLiteral("quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
     archiveMenu_ = bar->addMenu(QString());
-    QAction* search = addCommand(archiveMenu_, QStringLiteral("search"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QAction* search =
+        addCommand(archiveMenu_, QStringLiteral("search"), QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(search, &QAction::triggered, &viewModel_, &ArchiveViewModel::pulseSearchFocus);
-    QAction* selectAll = addCommand(archiveMenu_, QStringLiteral("selectAll"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    QAction* selectAll =
+        addCommand(archiveMenu_, QStringLiteral("selectAll"), QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(selectAll, &QAction::triggered, &viewModel_, &ArchiveViewModel::selectAllVisible);
     QAction* up = addCommand(archiveMenu_, QStringLiteral("upFolder"));
     up->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Up), QKeySequence(Qt::CTRL | Qt::Key_Up)});
     connect(up, &QAction::triggered, &viewModel_, &ArchiveViewModel::navigateUpFolder);
     archiveMenu_->addSeparator();
     QAction* addFiles = addCommand(archiveMenu_, QStringLiteral("addFiles"));
-    connect(addFiles, &QAction::triggered, &viewModel_, &ArchiveViewModel::promptAddFilesToOpenArchive);
+    connect(addFiles, &QAction::triggered, &viewModel_,
+            &ArchiveViewModel::promptAddFilesToOpenArchive);
     QAction* remove = addCommand(archiveMenu_, QStringLiteral("deleteSelected"),
                                  QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    connect(remove, &QAction::triggered, &viewModel_,
-            &ArchiveViewModel::deleteSelectedEntriesFromArchive);
-    QAction* rename = addCommand(archiveMenu_, QStringLiteral("renameEntry"), QKeySequence(Qt::Key_F2));
+    connect(remove, &QAction::triggered, deleteConfirmation_, &DeleteConfirmation::ask);
+    QAction* rename =
+        addCommand(archiveMenu_, QStringLiteral("renameEntry"), QKeySequence(Qt::Key_F2));
     connect(rename, &QAction::triggered, this, [this] {
         if (const auto entry = viewModel_.primarySelectedEntry()) {
             EntryNameDialog::promptRename(viewModel_, *entry, this);
@@ -244,7 +318,8 @@ void MainWindow::buildMenus() {
     QAction* reload = addCommand(archiveMenu_, QStringLiteral("reload"), QKeySequence(Qt::Key_F5));
     connect(reload, &QAction::triggered, &viewModel_, &ArchiveViewModel::reloadArchive);
     QAction* next = addCommand(archiveMenu_, QStringLiteral("nextTab"));
-    next->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+    next->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
     connect(next, &QAction::triggered, this, [this] { switchTabBy(1); });
     QAction* previous = addCommand(archiveMenu_, QStringLiteral("previousTab"));
     previous->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
@@ -278,6 +353,10 @@ void MainWindow::buildMenus() {
                     [this, chosen] { appearance_->setMode(chosen); });
         }
     }
+    languageMenu_ = viewMenu_->addMenu(QString());
+    languageMenu_->setObjectName(QStringLiteral("languageMenu"));
+    connect(languageMenu_, &QMenu::aboutToShow, this,
+            [this] { LanguageMenu::fill(languageMenu_, viewModel_); });
 
     helpMenu_ = bar->addMenu(QString());
     QAction* feedback = addCommand(helpMenu_, QStringLiteral("sendFeedback"));
@@ -289,6 +368,10 @@ void MainWindow::buildMenus() {
     QAction* maker = addCommand(helpMenu_, QStringLiteral("makerHome"));
     connect(maker, &QAction::triggered, this,
             [] { QDesktopServices::openUrl(FeedbackLink::homePage()); });
+    helpMenu_->addSeparator();
+    QAction* about = addCommand(helpMenu_, QStringLiteral("about"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, &MainWindow::showAbout);
     retranslate();
 }
 
@@ -305,41 +388,52 @@ void MainWindow::retranslate() {
         QGuiApplication::setLayoutDirection(direction);
     }
     fileMenu_->setTitle(qs(S::t("&File", "&Dosya")));
-    archiveMenu_->setTitle(qs(S::t("Archive", "Arşiv")));
+    archiveMenu_->setTitle(qs(S::t("&Archive", "&Arşiv")));
     viewMenu_->setTitle(qs(S::t("&View", "&Görünüm")));
     helpMenu_->setTitle(qs(S::t("&Help", "&Yardım")));
-    action(QStringLiteral("openArchive"))->setText(qs(S::openArchive()));
-    action(QStringLiteral("createArchive"))->setText(qs(S::createArchive()));
-    action(QStringLiteral("extractAll"))->setText(qs(S::extractAll()));
-    action(QStringLiteral("extractSelected"))->setText(qs(S::extractSelected()));
-    action(QStringLiteral("testArchive"))->setText(qs(S::testArchive()));
-    action(QStringLiteral("convertArchive"))->setText(qs(S::convertArchive()));
-    action(QStringLiteral("closeTab"))->setText(qs(S::t("Close Tab", "Sekmeyi Kapat")));
-    action(QStringLiteral("quit"))->setText(qs(S::t("Quit", "Çık")));
-    action(QStringLiteral("search"))->setText(qs(S::t("Search inside archive…", "Arşiv içinde ara…")));
-    action(QStringLiteral("selectAll"))->setText(qs(S::selectAll()));
-    action(QStringLiteral("upFolder"))->setText(qs(S::upFolder()));
-    action(QStringLiteral("addFiles"))->setText(qs(S::addFiles()));
-    action(QStringLiteral("deleteSelected"))->setText(qs(S::deleteSelected()));
-    action(QStringLiteral("renameEntry"))->setText(qs(S::t("Rename…", "Yeniden Adlandır…")));
-    action(QStringLiteral("newFolder"))->setText(qs(S::t("New Folder…", "Yeni Klasör…")));
-    action(QStringLiteral("editComment"))->setText(qs(S::t("Edit Comment…", "Yorumu Düzenle…")));
-    compareMenu_->setTitle(qs(S::t("Compare With", "Şununla Karşılaştır")));
-    action(QStringLiteral("reload"))->setText(qs(S::t("Reload Archive", "Arşivi Yeniden Oku")));
-    action(QStringLiteral("nextTab"))->setText(qs(S::t("Next Tab", "Sonraki Sekme")));
-    action(QStringLiteral("previousTab"))->setText(qs(S::t("Previous Tab", "Önceki Sekme")));
-    action(QStringLiteral("toggleSidebar"))->setText(qs(S::folderTreeTitle()));
-    action(QStringLiteral("togglePreview"))->setText(qs(S::previewPanelTitle()));
+    action(QStringLiteral("openArchive"))->setText(menuText(S::openArchive()));
+    action(QStringLiteral("createArchive"))->setText(menuText(S::createArchive()));
+    action(QStringLiteral("extractAll"))->setText(menuText(S::extractAll()));
+    action(QStringLiteral("extractSelected"))->setText(menuText(S::extractSelected()));
+    action(QStringLiteral("testArchive"))->setText(menuText(S::testArchive()));
+    action(QStringLiteral("convertArchive"))->setText(menuText(S::convertArchive()));
+    recentMenu_->setTitle(qs(S::t("Open &Recent", "&Son Açılanlar")));
+    action(QStringLiteral("revealArchive"))
+        ->setText(SheetParts::literal(PlatformText::revealInFileManager()));
+    action(QStringLiteral("closeTab"))->setText(menuText(S::t("Close Tab", "Sekmeyi Kapat")));
+    action(QStringLiteral("quit"))->setText(menuText(S::t("Quit", "Çık")));
+    action(QStringLiteral("search"))
+        ->setText(
+            PlatformText::searchPlaceholder().replace(QLatin1Char('&'), QStringLiteral("&&")));
+    action(QStringLiteral("selectAll"))->setText(menuText(S::selectAll()));
+    action(QStringLiteral("upFolder"))->setText(menuText(S::upFolder()));
+    action(QStringLiteral("addFiles"))->setText(menuText(S::addFiles()));
+    action(QStringLiteral("deleteSelected"))->setText(menuText(S::deleteSelected()));
+    action(QStringLiteral("renameEntry"))->setText(menuText(S::t("Rename…", "Yeniden Adlandır…")));
+    action(QStringLiteral("newFolder"))->setText(menuText(S::t("New Folder…", "Yeni Klasör…")));
+    action(QStringLiteral("editComment"))
+        ->setText(menuText(S::t("Edit Comment…", "Yorumu Düzenle…")));
+    compareMenu_->setTitle(menuText(S::t("Compare With", "Şununla Karşılaştır")));
+    action(QStringLiteral("reload"))
+        ->setText(menuText(S::t("Reload Archive", "Arşivi Yeniden Oku")));
+    action(QStringLiteral("nextTab"))->setText(menuText(S::t("Next Tab", "Sonraki Sekme")));
+    action(QStringLiteral("previousTab"))->setText(menuText(S::t("Previous Tab", "Önceki Sekme")));
+    action(QStringLiteral("toggleSidebar"))->setText(menuText(S::folderTreeTitle()));
+    action(QStringLiteral("togglePreview"))->setText(menuText(S::previewPanelTitle()));
     if (appearanceMenu_ != nullptr) {
         appearanceMenu_->setTitle(qs(S::t("Appearance", "Görünüm")));
-        action(QStringLiteral("appearanceSystem"))->setText(qs(S::t("System", "Sistem")));
-        action(QStringLiteral("appearanceLight"))->setText(qs(S::t("Light", "Açık")));
-        action(QStringLiteral("appearanceDark"))->setText(qs(S::t("Dark", "Koyu")));
+        action(QStringLiteral("appearanceSystem"))->setText(menuText(S::t("System", "Sistem")));
+        action(QStringLiteral("appearanceLight"))->setText(menuText(S::t("Light", "Açık")));
+        action(QStringLiteral("appearanceDark"))->setText(menuText(S::t("Dark", "Koyu")));
     }
+    languageMenu_->setTitle(qs(S::t("&Language", "&Dil")));
+    action(QStringLiteral("about"))->setText(menuText(S::t("About Kelvane", "Kelvane Hakkında")));
     action(QStringLiteral("sendFeedback"))
-        ->setText(qs(S::t("Send Feedback & Ideas…", "Geri Bildirim & Fikir Gönder…")));
+        ->setText(menuText(S::t("Send Feedback & Ideas…", "Geri Bildirim & Fikir Gönder…")));
     action(QStringLiteral("makerHome"))
         ->setText(QStringLiteral("Tessaloom (") + FeedbackLink::makerSite() + QLatin1Char(')'));
+    allTabs_->setToolTip(qs(S::t("Show All Tabs", "Tüm Sekmeleri Göster")));
+    allTabs_->setAccessibleName(allTabs_->toolTip());
     toolbar_->retranslate();
     entryList_->retranslate();
     sidebar_->retranslate();
@@ -353,7 +447,7 @@ void MainWindow::refreshLayout() {
     const bool open = viewModel_.listing().has_value();
     body_->setCurrentWidget(open ? browsing_ : static_cast<QWidget*>(welcome_));
     const bool manyTabs = viewModel_.tabs().size() >= 2;
-    tabScroller_->setVisible(manyTabs);
+    tabRow_->setVisible(manyTabs);
     tabDivider_->setVisible(manyTabs);
     sidebar_->setVisible(viewModel_.showSidebar());
     sidebarDivider_->setVisible(viewModel_.showSidebar());
@@ -371,6 +465,7 @@ void MainWindow::refreshCommands() {
     action(QStringLiteral("testArchive"))->setEnabled(open);
     action(QStringLiteral("convertArchive"))->setEnabled(open);
     action(QStringLiteral("closeTab"))->setEnabled(!viewModel_.tabs().empty());
+    action(QStringLiteral("revealArchive"))->setEnabled(open);
     action(QStringLiteral("search"))->setEnabled(open);
     action(QStringLiteral("selectAll"))->setEnabled(open);
     action(QStringLiteral("upFolder"))->setEnabled(!viewModel_.currentFolderPath().isEmpty());
@@ -397,9 +492,74 @@ void MainWindow::fillCompareMenu() {
         compareMenu_->addAction(tab.title, this, [this, id] { viewModel_.compareWithTab(id); });
     }
     if (!compareMenu_->isEmpty()) compareMenu_->addSeparator();
-    compareMenu_->addAction(qs(S::t("Folder…", "Klasör…")), &viewModel_,
-                            &ArchiveViewModel::promptCompareWithFolder)
+    compareMenu_
+        ->addAction(qs(S::t("Folder…", "Klasör…")), &viewModel_,
+                    &ArchiveViewModel::promptCompareWithFolder)
         ->setObjectName(QStringLiteral("compareWithFolder"));
+}
+
+void MainWindow::focusTableForNewArchive() {
+    // A newly shown archive takes the keyboard in its table, where arrows, Return and
+    // Space act at once; a field being typed into keeps it.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr &&
+        (qobject_cast<QLineEdit*>(focus) != nullptr || focus->window() != this)) {
+        return;
+    }
+    if (viewModel_.listing() && entryList_->isVisible()) {
+        entryList_->table().setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MainWindow::refreshTitle() {
+    // The archive's name first, as task bars and window lists cut titles at the end.
+    const QString product = QStringLiteral("Kelvane — by Tessaloom");
+    setWindowTitle(viewModel_.listing() ? QFileInfo(viewModel_.archivePath()).fileName() +
+                                              QStringLiteral(" — Kelvane")
+                                        : product);
+}
+
+void MainWindow::rebuildRecentMenu() {
+    recentMenu_->clear();
+    const QStringList& recents = viewModel_.recentArchiveURLs();
+    for (const QString& path : recents) {
+        QAction* item = recentMenu_->addAction(
+            QFileInfo(path).fileName().replace(QLatin1Char('&'), QStringLiteral("&&")), this,
+            [this, path] { viewModel_.openArchive(path); });
+        // Two archives of one name are told apart by their folders.
+        item->setToolTip(path);
+        item->setStatusTip(path);
+    }
+    if (recents.isEmpty()) {
+        recentMenu_->addAction(menuText(S::t("No Recent Archives", "Son Arşiv Yok")))
+            ->setEnabled(false);
+    }
+    recentMenu_->addSeparator();
+    QAction* clear =
+        recentMenu_->addAction(menuText(S::t("Clear Recent", "Son Açılanları Temizle")),
+                               &viewModel_, &ArchiveViewModel::clearRecentArchives);
+    clear->setObjectName(QStringLiteral("clearRecent"));
+    clear->setEnabled(!recents.isEmpty());
+}
+
+void MainWindow::showAbout() {
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("aboutBox"));
+    box->setWindowTitle(qs(S::t("About Kelvane", "Kelvane Hakkında")));
+    box->setIconPixmap(SymbolIcon::applicationIcon().pixmap(64, 64));
+    box->setTextFormat(Qt::RichText);
+    box->setText(QStringLiteral("<b>Kelvane</b> ") + QCoreApplication::applicationVersion());
+    box->setInformativeText(
+        qs(S::appSubtitle()).toHtmlEscaped() + QStringLiteral("<br><br>") +
+        qs(S::t("Archivers used: 7-Zip (7zz), unar and lsar, bsdtar.",
+                "Kullanılan arşivleyiciler: 7-Zip (7zz), unar ve lsar, bsdtar."))
+            .toHtmlEscaped() +
+        QStringLiteral("<br><br>© Tessaloom · <a href=\"") + FeedbackLink::makerSite() +
+        QStringLiteral("\">") + FeedbackLink::makerSite() + QStringLiteral("</a>"));
+    box->setStandardButtons(QMessageBox::Close);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
 }
 
 void MainWindow::switchTabBy(int step) {
@@ -414,9 +574,30 @@ void MainWindow::switchTabBy(int step) {
     viewModel_.switchToTab(tabs[static_cast<std::size_t>(next)].id);
 }
 
-bool MainWindow::isTabStripShown() const { return tabScroller_->isVisibleTo(this); }
+bool MainWindow::isTabStripShown() const {
+    return tabRow_->isVisibleTo(this);
+}
 
-bool MainWindow::isWelcomeShown() const { return body_->currentWidget() == welcome_; }
+void MainWindow::showAllTabs() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("allTabsMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const ArchiveTabSession& tab : viewModel_.tabs()) {
+        QAction* item =
+            menu->addAction(QString(tab.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setToolTip(tab.url);
+        item->setCheckable(true);
+        item->setChecked(viewModel_.activeTabID() && *viewModel_.activeTabID() == tab.id);
+        const QUuid id = tab.id;
+        connect(item, &QAction::triggered, this, [this, id] { viewModel_.switchToTab(id); });
+    }
+    menu->setToolTipsVisible(true);
+    menu->popup(allTabs_->mapToGlobal(QPoint(0, allTabs_->height())));
+}
+
+bool MainWindow::isWelcomeShown() const {
+    return body_->currentWidget() == welcome_;
+}
 
 void MainWindow::restoreSavedGeometry() {
     if (const auto saved = UserDefaults::standard().string(geometryKey)) {
@@ -444,11 +625,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) {
-        // Pieces built with colours baked in are rebuilt in the new ones.
-        entryList_->retranslate();
-        sidebar_->retranslate();
-        inspector_->refresh();
+    if (event->type() == QEvent::PaletteChange && !paletteRebuildPending_) {
+        // Pieces built with colours baked in are rebuilt in the new ones, once every widget
+        // below has its new palette (they receive the change after this window).
+        paletteRebuildPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            paletteRebuildPending_ = false;
+            entryList_->retranslate();
+            sidebar_->retranslate();
+            inspector_->retranslate();
+            toolbar_->retranslate();
+            welcome_->retranslate();
+            statusBar_->retranslate();
+        });
     }
     QMainWindow::changeEvent(event);
 }

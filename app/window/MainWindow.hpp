@@ -18,10 +18,12 @@ class AppearanceController;
 class ArchiveTabStrip;
 class ArchiveViewModel;
 class BusyOverlay;
+class DeleteConfirmation;
 class EntryListPane;
 class FolderTreeSidebar;
 class NoticeCapsule;
 class QuestionStack;
+class PillButton;
 class PreviewInspector;
 class WelcomeView;
 class WorkspaceStatusBar;
@@ -52,6 +54,7 @@ public:
     [[nodiscard]] WorkspaceToolbar& toolbar() const { return *toolbar_; }
     [[nodiscard]] WorkspaceStatusBar& statusBarView() const { return *statusBar_; }
     [[nodiscard]] ArchiveTabStrip& tabStrip() const { return *tabStrip_; }
+    [[nodiscard]] DeleteConfirmation& deleteConfirmation() const { return *deleteConfirmation_; }
     [[nodiscard]] bool isTabStripShown() const;
     [[nodiscard]] bool isWelcomeShown() const;
 
@@ -68,6 +71,11 @@ private:
     void switchTabBy(int step);
     // The other tabs and a folder, for the Compare With menu.
     void fillCompareMenu();
+    void rebuildRecentMenu();
+    void showAllTabs();
+    void showAbout();
+    void refreshTitle();
+    void focusTableForNewArchive();
     QAction* addCommand(QMenu* menu, const QString& objectName, const QKeySequence& shortcut = {});
 
     ArchiveViewModel& viewModel_;
@@ -75,6 +83,8 @@ private:
     QWidget* content_;
     WorkspaceToolbar* toolbar_;
     QScrollArea* tabScroller_;
+    QWidget* tabRow_ = nullptr;
+    PillButton* allTabs_ = nullptr;
     QWidget* tabDivider_;
     ArchiveTabStrip* tabStrip_;
     QStackedWidget* body_;
@@ -91,14 +101,18 @@ private:
     QuestionStack* questions_ = nullptr;
     // The user chose to quit although changed copies were not written back.
     bool closingConfirmed_ = false;
+    DeleteConfirmation* deleteConfirmation_;
 
     QMenu* fileMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
     QMenu* archiveMenu_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QMenu* appearanceMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
     QMenu* compareMenu_ = nullptr;
     QActionGroup* appearanceChoices_ = nullptr;
+    bool paletteRebuildPending_ = false;
 };
 
 }  // namespace kelvane::app

@@ -5,6 +5,7 @@
 
 #include "SymbolIcon.hpp"
 #include "state/ArchiveViewModel.hpp"
+#include "window/InterfaceLog.hpp"
 #include "window/WindowStyle.hpp"
 
 namespace kelvane::app {
@@ -16,7 +17,9 @@ constexpr int kPaddingY = 10;
 constexpr int kIconSide = 16;
 constexpr int kShadow = 8;
 
-QFont messageFont() { return WindowStyle::font(12.5, QFont::Medium); }
+QFont messageFont() {
+    return WindowStyle::font(12.5, QFont::Medium);
+}
 
 }  // namespace
 
@@ -41,6 +44,19 @@ QSize NoticeCapsule::sizeHint() const {
 
 void NoticeCapsule::refresh() {
     const std::optional<QString>& message = viewModel_.toastMessage();
+    if (message && *message != loggedMessage_) {
+        // Queued: the state object sets the error flag just after the message.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!viewModel_.toastMessage()) return;
+                qCInfo(interfaceLog).noquote()
+                    << (viewModel_.toastIsError() ? "notice (error):" : "notice:")
+                    << *viewModel_.toastMessage();
+            },
+            Qt::QueuedConnection);
+    }
+    loggedMessage_ = message.value_or(QString());
     message_ = message.value_or(QString());
     isError_ = viewModel_.toastIsError();
     setVisible(message.has_value());
@@ -71,18 +87,18 @@ void NoticeCapsule::paintEvent(QPaintEvent* /*event*/) {
     for (int step = kShadow; step > 0; --step) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 10));
-        painter.drawRoundedRect(capsule.adjusted(-step / 2.0, -step / 2.0 + 4, step / 2.0,
-                                                 step / 2.0 + 4),
-                                radius + step / 2.0, radius + step / 2.0);
+        painter.drawRoundedRect(
+            capsule.adjusted(-step / 2.0, -step / 2.0 + 4, step / 2.0, step / 2.0 + 4),
+            radius + step / 2.0, radius + step / 2.0);
     }
     painter.setBrush(QColor(0, 0, 0, 219));
     painter.drawRoundedRect(capsule, radius, radius);
     const QPalette& pal = palette();
-    const QIcon icon = isError_
-                           ? SymbolIcon::bundledIcon(QStringLiteral("exclamationmark.triangle.fill"),
-                                                     QColor(255, 159, 10))
-                           : SymbolIcon::bundledIcon(QStringLiteral("checkmark.circle.fill"),
-                                                     QColor(48, 209, 88));
+    const QIcon icon =
+        isError_
+            ? SymbolIcon::bundledIcon(QStringLiteral("exclamationmark.triangle.fill"),
+                                      QColor(255, 159, 10))
+            : SymbolIcon::bundledIcon(QStringLiteral("checkmark.circle.fill"), QColor(48, 209, 88));
     Q_UNUSED(pal);
     const int left = static_cast<int>(capsule.left()) + kPaddingX;
     icon.paint(&painter, QRect(left, static_cast<int>(capsule.center().y()) - kIconSide / 2,
@@ -93,9 +109,9 @@ void NoticeCapsule::paintEvent(QPaintEvent* /*event*/) {
     const QRect textRect(textLeft, static_cast<int>(capsule.top()),
                          static_cast<int>(capsule.right()) - kPaddingX - textLeft + 1,
                          static_cast<int>(capsule.height()));
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(messageFont()).elidedText(message_, Qt::ElideMiddle,
-                                                            textRect.width()));
+    painter.drawText(
+        textRect, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(messageFont()).elidedText(message_, Qt::ElideMiddle, textRect.width()));
 }
 
 }  // namespace kelvane::app

@@ -30,6 +30,8 @@ private:
     ArchiveViewModel& viewModel_;
     QString message_;
     bool isError_ = false;
+    // The text last written to the log, so a refresh does not log it twice.
+    QString loggedMessage_;
 };
 
 }  // namespace kelvane::app

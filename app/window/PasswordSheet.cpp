@@ -1,11 +1,13 @@
 #include "window/PasswordSheet.hpp"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "localization/S.hpp"
 #include "state/ArchiveViewModel.hpp"
+#include "window/InterfaceLog.hpp"
+#include "window/LanguageFollower.hpp"
+#include "window/PasswordField.hpp"
 #include "window/ProminentButton.hpp"
 #include "window/RoundedPanel.hpp"
 #include "window/SheetParts.hpp"
@@ -23,13 +25,15 @@ const QColor kErrorRed(Qt::red);
 
 PasswordSheet::PasswordSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
     : BoundSheet(viewModel, parentWindow, kWidth),
-      hint_(new QLabel(text(S::passwordPromptHint()), this)),
+      hint_(new QLabel(this)),
       errorBox_(new RoundedPanel(kErrorRed, 0.1, 7, this)),
       error_(new QLabel(errorBox_)),
-      password_(new QLineEdit(this)),
-      cancel_(SheetParts::plainButton(text(S::cancel()), this)),
-      unlock_(new ProminentButton(text(S::unlockArchive()), this)) {
-    setWindowTitle(text(S::passwordPromptTitle()));
+      password_(new PasswordField(this)),
+      cancel_(SheetParts::plainButton(QString(), this)),
+      unlock_(new ProminentButton(QString(), this)) {
+    password_->setObjectName(QStringLiteral("sheetPassword"));
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    unlock_->setObjectName(QStringLiteral("unlock"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
@@ -37,7 +41,7 @@ PasswordSheet::PasswordSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(SheetParts::lockIcon(this));
-    auto* title = new QLabel(text(S::passwordPromptTitle()), this);
+    auto* title = new QLabel(this);
     title->setFont(SheetFonts::headline());
     header->addWidget(title, 1);
     column->addLayout(header);
@@ -58,9 +62,15 @@ PasswordSheet::PasswordSheet(ArchiveViewModel& viewModel, QWidget* parentWindow)
     errorLayout->addWidget(error_);
     column->addWidget(errorBox_);
 
-    password_->setEchoMode(QLineEdit::Password);
-    password_->setPlaceholderText(QStringLiteral("••••••••"));
     column->addWidget(password_);
+    LanguageFollower::follow(viewModel_, this, [this, title] {
+        setWindowTitle(text(S::passwordPromptTitle()));
+        title->setText(text(S::passwordPromptTitle()));
+        hint_->setText(text(S::passwordPromptHint()));
+        password_->retranslate(text(S::t("Password", "Parola")));
+        cancel_->setText(SheetParts::literal(text(S::cancel())));
+        unlock_->setText(SheetParts::literal(text(S::unlockArchive())));
+    });
     connect(password_, &QLineEdit::textEdited, &viewModel_,
             &ArchiveViewModel::setPasswordSheetInput);
 
@@ -88,6 +98,9 @@ void PasswordSheet::refresh() {
     unlock_->setEnabled(!typed.isEmpty());
     const auto& error = viewModel_.passwordSheetError();
     const bool errorVisible = error.has_value();
+    if (errorVisible && error_->text() != *error) {
+        qCInfo(interfaceLog).noquote() << "password sheet error:" << *error;
+    }
     error_->setText(error.value_or(QString()));
     if (errorBox_->isVisibleTo(this) != errorVisible) {
         errorBox_->setVisible(errorVisible);
@@ -101,6 +114,10 @@ void PasswordSheet::confirm() {
 
 void PasswordSheet::cancelSheet() {
     viewModel_.cancelPasswordSheet();
+}
+
+QWidget* PasswordSheet::initialFocus() const {
+    return password_;
 }
 
 }  // namespace kelvane::app

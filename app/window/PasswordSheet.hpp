@@ -4,6 +4,7 @@
 #pragma once
 
 #include "window/BoundSheet.hpp"
+#include "window/PasswordField.hpp"
 
 class QLabel;
 class QLineEdit;
@@ -30,12 +31,13 @@ protected:
     void refresh() override;
     void confirm() override;
     void cancelSheet() override;
+    [[nodiscard]] QWidget* initialFocus() const override;
 
 private:
     QLabel* hint_;
     QWidget* errorBox_;
     QLabel* error_;
-    QLineEdit* password_;
+    PasswordField* password_;
     QPushButton* cancel_;
     QPushButton* unlock_;
 };

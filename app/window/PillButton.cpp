@@ -1,11 +1,11 @@
 #include "window/PillButton.hpp"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
-
 #include <algorithm>
 #include <cmath>
 
@@ -64,7 +64,9 @@ void PillButton::setCompact(bool compact) {
     update();
 }
 
-QString PillButton::shownTitle() const { return compact_ ? QString() : text(); }
+QString PillButton::shownTitle() const {
+    return compact_ ? QString() : text();
+}
 
 QFont PillButton::titleFont() const {
     return WindowStyle::font(metrics_.fontSize, metrics_.weight);
@@ -88,9 +90,9 @@ QSize PillButton::sizeHint() const {
 QSize PillButton::minimumSizeHint() const {
     const QSize hint = sizeHint();
     if (!compact_ && (metrics_.fillWidth || metrics_.minimumScale < 1.0)) {
-        return {std::min(hint.width(), 2 * metrics_.paddingX + WindowStyle::px(metrics_.iconSize) +
-                                           40),
-                hint.height()};
+        return {
+            std::min(hint.width(), 2 * metrics_.paddingX + WindowStyle::px(metrics_.iconSize) + 40),
+            hint.height()};
     }
     return hint;
 }
@@ -98,14 +100,18 @@ QSize PillButton::minimumSizeHint() const {
 QColor PillButton::contentColor() const {
     const QPalette& pal = palette();
     switch (look_) {
-        case Look::prominent: return QColor(Qt::white);
-        case Look::destructive: return WindowStyle::red(pal);
+        case Look::prominent:
+            return QColor(Qt::white);
+        case Look::destructive:
+            return WindowStyle::red(pal);
         case Look::quiet:
-        case Look::soft: return WindowStyle::secondary(pal);
+        case Look::soft:
+            return WindowStyle::secondary(pal);
         case Look::accentTint:
         case Look::bare:
         case Look::plain:
-        case Look::emphasis: return WindowStyle::primary(pal);
+        case Look::emphasis:
+            return WindowStyle::primary(pal);
     }
     return WindowStyle::primary(pal);
 }
@@ -122,22 +128,33 @@ void PillButton::paintEvent(QPaintEvent* /*event*/) {
     QColor fill = Qt::transparent;
     QColor border = Qt::transparent;
     switch (look_) {
-        case Look::prominent: fill = WindowStyle::accent(pal); break;
+        case Look::prominent:
+            fill = WindowStyle::accent(pal);
+            break;
         case Look::plain:
         case Look::destructive:
             fill = WindowStyle::faded(primary, 0.07);
             if (metrics_.border) border = WindowStyle::faded(primary, 0.11);
             break;
-        case Look::soft: fill = WindowStyle::faded(primary, 0.06); break;
-        case Look::emphasis: fill = WindowStyle::faded(primary, 0.08); break;
-        case Look::accentTint: fill = WindowStyle::faded(WindowStyle::accent(pal), 0.14); break;
+        case Look::soft:
+            fill = WindowStyle::faded(primary, 0.06);
+            break;
+        case Look::emphasis:
+            fill = WindowStyle::faded(primary, 0.08);
+            break;
+        case Look::accentTint:
+            fill = WindowStyle::faded(WindowStyle::accent(pal), 0.14);
+            break;
         case Look::quiet:
-        case Look::bare: break;
+        case Look::bare:
+            break;
     }
-    if (isDown()) fill = fill.alpha() == 0 ? WindowStyle::faded(primary, 0.08) : fill.darker(115);
+    if (isDown())
+        fill = fill.alpha() == 0 ? WindowStyle::faded(primary, 0.08) : fill.darker(115);
     else if (underMouse() && isEnabled() && look_ != Look::prominent)
-        fill = fill.alpha() == 0 ? WindowStyle::faded(primary, 0.05)
-                                 : WindowStyle::faded(primary, static_cast<double>(fill.alphaF()) + 0.04);
+        fill = fill.alpha() == 0
+                   ? WindowStyle::faded(primary, 0.05)
+                   : WindowStyle::faded(primary, static_cast<double>(fill.alphaF()) + 0.04);
     if (fill.alpha() > 0 || border.alpha() > 0) {
         painter.setPen(border.alpha() > 0 ? QPen(border, 0.75) : Qt::NoPen);
         painter.setBrush(fill);
@@ -156,15 +173,14 @@ void PillButton::paintEvent(QPaintEvent* /*event*/) {
     QFont drawnFont = font;
     QString shown = title;
     bool showSymbol = !symbol_.isEmpty();
-    if (contentWidth > available && textWidth > 0 && showSymbol) {
+    if (contentWidth > available && textWidth > 0 && showSymbol && !metrics_.keepSymbol) {
         // A narrow button keeps its words and gives up the symbol first.
         showSymbol = false;
         contentWidth = textWidth;
     }
     if (contentWidth > available && textWidth > 0) {
         const int room = available - (showSymbol ? iconSide + metrics_.spacing : 0);
-        const double scale =
-            std::max(metrics_.minimumScale, static_cast<double>(room) / textWidth);
+        const double scale = std::max(metrics_.minimumScale, static_cast<double>(room) / textWidth);
         if (scale < 1.0) drawnFont.setPointSizeF(font.pointSizeF() * scale);
         shown = QFontMetrics(drawnFont).elidedText(title, Qt::ElideMiddle, std::max(room, 0));
         contentWidth = available;
@@ -188,6 +204,26 @@ void PillButton::paintEvent(QPaintEvent* /*event*/) {
         painter.drawText(place(QRect(x, 0, width() - x - metrics_.paddingX + 1, height())),
                          Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
+    if (keyboardFocus_ && hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        // On the accent fill an accent ring would vanish: the text colour marks it there.
+        painter.setPen(QPen(look_ == Look::prominent ? primary : WindowStyle::accent(pal), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+    }
+}
+
+void PillButton::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void PillButton::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void PillButton::changeEvent(QEvent* event) {

@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
-
 #include <optional>
 
 namespace kelvane::app {
@@ -46,6 +45,9 @@ public:
         bool leading = false;
         // The title shrinks to this share of its size before it is cut in the middle.
         double minimumScale = 1.0;
+        // A narrow button cuts its title rather than give up its symbol (a tab's archive
+        // icon says what the chip is).
+        bool keepSymbol = false;
     };
 
     explicit PillButton(QWidget* parent = nullptr);
@@ -72,6 +74,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     [[nodiscard]] QColor contentColor() const;
@@ -85,6 +89,8 @@ private:
     std::optional<QColor> symbolColor_;
     double disabledOpacity_ = 0.38;
     bool compact_ = false;
+    // Reached with the keyboard: the focus ring shows where Space will act.
+    bool keyboardFocus_ = false;
 };
 
 }  // namespace kelvane::app

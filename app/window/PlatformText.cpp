@@ -18,4 +18,8 @@ QString PlatformText::revealInFileManager() {
     return qs(S::t("Show in File Manager", "Dosya Yöneticisinde Göster"));
 }
 
+QString PlatformText::revealInFileManagerWhenDone() {
+    return qs(S::t("Show in file manager when done", "Bitince dosya yöneticisinde göster"));
+}
+
 }  // namespace kelvane::app

@@ -14,6 +14,7 @@ public:
     [[nodiscard]] static QString searchPlaceholder();
     [[nodiscard]] static QString dragOutHint();
     [[nodiscard]] static QString revealInFileManager();
+    [[nodiscard]] static QString revealInFileManagerWhenDone();
 };
 
 }  // namespace kelvane::app

@@ -8,6 +8,7 @@
 #include <QPdfDocument>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -90,15 +91,50 @@ PillButton* actionButton(const QString& title, const QString& icon, PillButton::
 // a longer name wraps.
 constexpr int kWidestMetaName = 110;
 
-void alignMetaNames(QWidget* box) {
+// `text` broken into lines no wider than `width`, anywhere (paths and digests have no
+// spaces), each line ending on a whole character.
+QString wrappedAnywhere(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    QString line;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = characters.toNextBoundary();
+        if (end < 0) end = text.size();
+        const QString character = text.mid(start, end - start);
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + character) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += character;
+        start = end;
+    }
+    if (!line.isEmpty()) lines.push_back(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The box's name column as wide as its widest name (up to a limit); long values then wrap
+// in the room that is left.
+void alignMetaNames(QWidget* box, int boxContentWidth) {
     const QList<QLabel*> names = box->findChildren<QLabel*>(QStringLiteral("metaName"));
     int widest = 0;
     for (const QLabel* name : names) {
         widest = std::max(widest, name->fontMetrics().horizontalAdvance(name->text()) + 1);
     }
+    const int nameWidth = std::min(widest, kWidestMetaName);
     for (QLabel* name : names) {
-        name->setWordWrap(name->fontMetrics().horizontalAdvance(name->text()) + 1 > kWidestMetaName);
-        name->setFixedWidth(std::min(widest, kWidestMetaName));
+        name->setWordWrap(name->fontMetrics().horizontalAdvance(name->text()) + 1 >
+                          kWidestMetaName);
+        name->setFixedWidth(nameWidth);
+    }
+    for (QLabel* value : box->findChildren<QLabel*>(QStringLiteral("metaValue"))) {
+        const QString whole = value->toolTip();
+        const bool copyable =
+            value->parentWidget()->findChild<QWidget*>(QStringLiteral("copyButton")) != nullptr;
+        const int room = boxContentWidth - nameWidth - 8 - (copyable ? 16 + 8 : 0);
+        if (value->fontMetrics().horizontalAdvance(whole) > room) {
+            value->setText(wrappedAnywhere(whole, value->fontMetrics(), room));
+        }
     }
 }
 
@@ -121,10 +157,16 @@ PreviewInspector::PreviewInspector(ArchiveViewModel& viewModel, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    title_->setContentsMargins(14, 10, 14, 10);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(14, 10, 14, 10);
+    titleRow->setSpacing(5);
+    titleIcon_ = new QLabel(this);
+    titleIcon_->setObjectName(QStringLiteral("titleSymbol"));
+    titleRow->addWidget(titleIcon_);
     title_->setFont(WindowStyle::font(10.5, QFont::Bold));
     title_->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(title_);
+    titleRow->addWidget(title_, 1);
+    column->addLayout(titleRow);
     column->addWidget(divider(this));
     scroller_->setFrameShape(QFrame::NoFrame);
     scroller_->setWidgetResizable(true);
@@ -138,9 +180,8 @@ PreviewInspector::PreviewInspector(ArchiveViewModel& viewModel, QWidget* parent)
           &ArchiveViewModel::isLoadingPreviewChanged,
           &ArchiveViewModel::previewRequiresManualLoadChanged,
           &ArchiveViewModel::previewImageChanged, &ArchiveViewModel::previewTextChanged,
-          &ArchiveViewModel::previewLocalFileURLChanged,
-          &ArchiveViewModel::previewErrorTextChanged, &ArchiveViewModel::activeChecksumsChanged,
-          &ArchiveViewModel::isComputingChecksumsChanged,
+          &ArchiveViewModel::previewLocalFileURLChanged, &ArchiveViewModel::previewErrorTextChanged,
+          &ArchiveViewModel::activeChecksumsChanged, &ArchiveViewModel::isComputingChecksumsChanged,
           &ArchiveViewModel::selectedTotalBytesChanged}) {
         connect(&viewModel_, signal, this, later);
     }
@@ -149,6 +190,10 @@ PreviewInspector::PreviewInspector(ArchiveViewModel& viewModel, QWidget* parent)
 
 void PreviewInspector::retranslate() {
     title_->setText(qs(S::previewPanelTitle()).toUpper());
+    const int side = QFontMetrics(title_->font()).height();
+    titleIcon_->setPixmap(
+        SymbolIcon::bundledIcon(QStringLiteral("eye"), WindowStyle::secondary(palette()))
+            .pixmap(side, side));
     refresh();
 }
 
@@ -202,15 +247,15 @@ QWidget* PreviewInspector::buildSingleEntry(const ArchiveEntry& entry) {
     // Header.
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    auto* tile = new RoundedBox(WindowStyle::faded(WindowStyle::primary(pal), 0.06), Qt::transparent,
-                                9, box);
+    auto* tile = new RoundedBox(WindowStyle::faded(WindowStyle::primary(pal), 0.06),
+                                Qt::transparent, 9, box);
     tile->setFixedSize(40, 40);
     auto* tileIcon = new QLabel(tile);
     tileIcon->setGeometry(8, 8, 24, 24);
-    tileIcon->setPixmap(SymbolIcon::bundledIcon(qs(entry.sfSymbolName()),
-                                                folder ? WindowStyle::accent(pal)
-                                                       : WindowStyle::orange(pal))
-                            .pixmap(24, 24));
+    tileIcon->setPixmap(
+        SymbolIcon::bundledIcon(qs(entry.sfSymbolName()),
+                                folder ? WindowStyle::accent(pal) : WindowStyle::orange(pal))
+            .pixmap(24, 24));
     header->addWidget(tile, 0, Qt::AlignTop);
     auto* identity = new QVBoxLayout;
     identity->setSpacing(3);
@@ -226,11 +271,18 @@ QWidget* PreviewInspector::buildSingleEntry(const ArchiveEntry& entry) {
     QLabel* badge = label(kind, WindowStyle::font(9.5, QFont::Bold), box);
     badge->setObjectName(QStringLiteral("kindBadge"));
     badge->setContentsMargins(6, 1, 6, 1);
-    badge->setStyleSheet(QStringLiteral("QLabel#kindBadge { background: %1; border-radius: 7px; }")
-                             .arg(WindowStyle::faded(WindowStyle::primary(pal), 0.08)
-                                      .name(QColor::HexArgb)));
+    badge->setStyleSheet(
+        QStringLiteral("QLabel#kindBadge { background: %1; border-radius: 7px; }")
+            .arg(WindowStyle::faded(WindowStyle::primary(pal), 0.08).name(QColor::HexArgb)));
     badges->addWidget(badge);
     if (entry.isEncrypted()) {
+        auto* lockIcon = new QLabel(box);
+        lockIcon->setObjectName(QStringLiteral("lockSymbol"));
+        const int side = QFontMetrics(WindowStyle::font(9.5, QFont::DemiBold)).ascent();
+        lockIcon->setPixmap(
+            SymbolIcon::bundledIcon(QStringLiteral("lock.fill"), WindowStyle::orange(pal))
+                .pixmap(side, side));
+        badges->addWidget(lockIcon);
         QLabel* lock = label(QString(), WindowStyle::font(9.5, QFont::DemiBold), box);
         lock->setText(coloredText(qs(S::statEncrypted()), WindowStyle::orange(pal)));
         badges->addWidget(lock);
@@ -247,16 +299,16 @@ QWidget* PreviewInspector::buildSingleEntry(const ArchiveEntry& entry) {
     // Actions: side by side while both titles fit whole, else one above the other.
     auto* actions = new QBoxLayout(QBoxLayout::LeftToRight);
     actions->setSpacing(6);
-    PillButton* extract = actionButton(qs(S::extractThisItem()),
-                                       QStringLiteral("arrow.up.doc.on.clipboard"),
-                                       PillButton::Look::prominent, box);
+    PillButton* extract =
+        actionButton(qs(S::extractThisItem()), QStringLiteral("arrow.up.doc.on.clipboard"),
+                     PillButton::Look::prominent, box);
     extract->setObjectName(QStringLiteral("extractThisItem"));
     connect(extract, &PillButton::clicked, this, [this] { viewModel_.presentExtractSheet(true); });
     actions->addWidget(extract, 1);
     if (!folder) {
-        PillButton* open = actionButton(qs(S::openFileDirect()),
-                                        QStringLiteral("arrow.up.forward.app"),
-                                        PillButton::Look::plain, box);
+        PillButton* open =
+            actionButton(qs(S::openFileDirect()), QStringLiteral("arrow.up.forward.app"),
+                         PillButton::Look::plain, box);
         open->setObjectName(QStringLiteral("openFileDirect"));
         PillButton::Metrics metrics;
         metrics.height = 30;
@@ -300,19 +352,38 @@ QWidget* PreviewInspector::buildSingleEntry(const ArchiveEntry& entry) {
         listing ? listing->tree()->effectiveSize(entry) : entry.uncompressedSize();
     const std::int64_t packed =
         listing ? listing->tree()->effectivePackedSize(entry) : entry.compressedSize();
-    auto* meta = new RoundedBox(WindowStyle::faded(WindowStyle::primary(pal), 0.05), Qt::transparent,
-                                10, box);
+    auto* meta = new RoundedBox(WindowStyle::faded(WindowStyle::primary(pal), 0.05),
+                                Qt::transparent, 10, box);
     meta->setObjectName(QStringLiteral("metadataBox"));
     auto* metaColumn = new QVBoxLayout(meta);
     metaColumn->setContentsMargins(10, 10, 10, 10);
     metaColumn->setSpacing(7);
     metaColumn->addWidget(metaRow(qs(S::t("Path", "Yol")), qs(entry.id()), true));
-    metaColumn->addWidget(metaRow(qs(S::statOriginal()), qs(ByteSizeFormatter::format(size)), false));
-    metaColumn->addWidget(metaRow(qs(S::colPacked()), qs(ByteSizeFormatter::format(packed)), false));
-    if (size >= 1 && size >= packed) {
+    metaColumn->addWidget(
+        metaRow(qs(S::statOriginal()), qs(ByteSizeFormatter::format(size)), false));
+    // A file of a solid archive has no packed size of its own: say so, and give the size of
+    // the block it starts (once, on that file) without calling it this file's saving.
+    const bool solidFile = !folder && listing && listing->info().isSolid;
+    if (!solidFile) {
+        metaColumn->addWidget(
+            metaRow(qs(S::colPacked()), qs(ByteSizeFormatter::format(packed)), false));
+    } else if (packed > 0) {
+        metaColumn->addWidget(
+            metaRow(qs(S::colPacked()),
+                    qs(S::t("Solid block starting here: ", "Burada başlayan katı blok: ")) +
+                        qs(ByteSizeFormatter::format(packed)),
+                    false));
+    } else {
+        metaColumn->addWidget(metaRow(
+            qs(S::colPacked()),
+            qs(S::t("In a solid block with other files", "Başka dosyalarla aynı katı blokta")),
+            false));
+    }
+    if (!solidFile && size >= 1 && size >= packed) {
         const double ratio =
             (1.0 - static_cast<double>(packed) / static_cast<double>(size)) * 100.0;
-        metaColumn->addWidget(metaRow(qs(S::colRatio()), QString::asprintf("%.1f%%", ratio), false));
+        metaColumn->addWidget(
+            metaRow(qs(S::colRatio()), QString::asprintf("%.1f%%", ratio), false));
     }
     if (const auto method = entry.method(); method && !method->empty()) {
         metaColumn->addWidget(metaRow(qs(S::t("Method", "Yöntem")), qs(*method), false));
@@ -326,7 +397,7 @@ QWidget* PreviewInspector::buildSingleEntry(const ArchiveEntry& entry) {
                 metaRow(qs(S::statFiles()), QString::number(node->recursiveFileCount), false));
         }
     }
-    alignMetaNames(meta);
+    alignMetaNames(meta, kContentWidth - 20);
     column->addWidget(meta);
 
     // Checksums.
@@ -340,7 +411,7 @@ QWidget* PreviewInspector::buildSingleEntry(const ArchiveEntry& entry) {
             sumColumn->setSpacing(6);
             sumColumn->addWidget(metaRow(QStringLiteral("SHA-256"), qs(sums->sha256), true));
             sumColumn->addWidget(metaRow(QStringLiteral("MD5"), qs(sums->md5), true));
-            alignMetaNames(box2);
+            alignMetaNames(box2, kContentWidth - 20);
             column->addWidget(box2);
         } else {
             const bool computing = viewModel_.isComputingChecksums();
@@ -383,12 +454,24 @@ QWidget* PreviewInspector::buildPreviewStage(const ArchiveEntry& entry) {
         column->setContentsMargins(14, 14, 14, 14);
         column->setSpacing(10);
         auto* icon = new QLabel(box);
-        icon->setPixmap(SymbolIcon::bundledIcon(QStringLiteral("doc.viewfinder"),
-                                                WindowStyle::secondary(pal))
-                            .pixmap(24, 24));
+        icon->setPixmap(
+            SymbolIcon::bundledIcon(QStringLiteral("doc.viewfinder"), WindowStyle::secondary(pal))
+                .pixmap(24, 24));
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        QLabel* note = label(qs(S::solidPreviewNote()), WindowStyle::font(10.5), box,
-                             QPalette::PlaceholderText);
+        // Why the preview waits: a solid or large entry costs time to extract; a small
+        // entry of a non-solid archive waits only for its password.
+        const auto& listing = viewModel_.listing();
+        const bool waitsForPassword =
+            entry.isEncrypted() && listing && !listing->info().isSolid &&
+            entry.uncompressedSize() <= ArchiveViewModel::kAutomaticPreviewByteLimit;
+        QLabel* note =
+            label(waitsForPassword ? qs(S::t("Encrypted entry — click below to enter the password "
+                                             "and preview it.",
+                                             "Şifreli öğe — parolayı girip önizlemek için aşağıya "
+                                             "tıklayın."))
+                                   : qs(S::solidPreviewNote()),
+                  WindowStyle::font(10.5), box, QPalette::PlaceholderText);
+        note->setObjectName(QStringLiteral("manualLoadNote"));
         note->setWordWrap(true);
         note->setAlignment(Qt::AlignCenter);
         column->addWidget(note);
@@ -430,8 +513,8 @@ QWidget* PreviewInspector::buildPreviewStage(const ArchiveEntry& entry) {
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
         auto* row = new QHBoxLayout;
-        row->addWidget(label(qs(entry.fileExtension()).toUpper(), WindowStyle::font(9.5, QFont::Bold),
-                             box, QPalette::PlaceholderText));
+        row->addWidget(label(qs(entry.fileExtension()).toUpper(),
+                             WindowStyle::font(9.5, QFont::Bold), box, QPalette::PlaceholderText));
         row->addStretch(1);
         auto* copy = new PillButton(box);
         copy->setObjectName(QStringLiteral("copyTextContent"));
@@ -469,16 +552,22 @@ QWidget* PreviewInspector::buildPreviewStage(const ArchiveEntry& entry) {
         QPdfDocument document;
         if (document.load(*viewModel_.previewLocalFileURL()) == QPdfDocument::Error::None &&
             document.pageCount() > 0) {
-            const QImage page = document.render(0, QSize(280, 360));
+            // The page in its own shape, at most 280 × 360: a landscape page stays wide.
+            const QSizeF points = document.pagePointSize(0);
+            QSize side(280, 360);
+            if (points.width() > 0 && points.height() > 0) {
+                side = points.scaled(QSizeF(280, 360), Qt::KeepAspectRatio).toSize();
+            }
+            const QImage page = document.render(0, side);
             if (!page.isNull()) {
                 auto* box = new RoundedBox(QColor(255, 255, 255, 235), Qt::transparent, 10);
                 box->setObjectName(QStringLiteral("previewPdf"));
                 auto* column = new QVBoxLayout(box);
                 column->setContentsMargins(6, 6, 6, 6);
                 auto* picture = new QLabel(box);
-                picture->setPixmap(QPixmap::fromImage(
-                    page.scaled(QSize(kContentWidth - 12, 220 - 12), Qt::KeepAspectRatio,
-                                Qt::SmoothTransformation)));
+                picture->setPixmap(
+                    QPixmap::fromImage(page.scaled(QSize(kContentWidth - 12, 220 - 12),
+                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation)));
                 picture->setAlignment(Qt::AlignCenter);
                 column->addWidget(picture);
                 return box;
@@ -486,8 +575,8 @@ QWidget* PreviewInspector::buildPreviewStage(const ArchiveEntry& entry) {
         }
     }
     if (const auto& error = viewModel_.previewErrorText()) {
-        auto* box = new RoundedBox(WindowStyle::faded(WindowStyle::orange(pal), 0.10),
-                                   Qt::transparent, 8);
+        auto* box =
+            new RoundedBox(WindowStyle::faded(WindowStyle::orange(pal), 0.10), Qt::transparent, 8);
         box->setObjectName(QStringLiteral("previewError"));
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(10, 10, 10, 10);
@@ -513,19 +602,14 @@ QWidget* PreviewInspector::metaRow(const QString& name, const QString& value, bo
     line->addWidget(key, 0, Qt::AlignTop);
     QLabel* shown = label(value, WindowStyle::font(10, QFont::Medium), row);
     shown->setObjectName(QStringLiteral("metaValue"));
-    // Only long values (paths, digests) wrap: a wrapped label asks for its height late, and
-    // short ones then stand in rows taller than their text.
-    constexpr qsizetype kLongValue = 24;
-    shown->setWordWrap(value.size() > kLongValue);
+    // Long values (paths, digests) are broken into lines once the name column's width is
+    // known (alignMetaNames): no word wrapping, whose late height left blank gaps, and no
+    // invisible break characters, which some fonts draw as gaps.
+    shown->setWordWrap(false);
     shown->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Long paths and digests have no spaces to wrap at; let them break anywhere.
-    QString breakable;
-    for (const QChar character : value) {
-        breakable += character;
-        if (value.size() > kLongValue && !character.isSpace()) breakable += QChar(0x200B);
-    }
-    shown->setText(breakable);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setText(value);
     shown->setToolTip(value);
     shown->setMinimumWidth(40);
     shown->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -559,14 +643,16 @@ QWidget* PreviewInspector::buildMultiSelection() {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* icon = new QLabel(box);
-    icon->setPixmap(SymbolIcon::bundledIcon(QStringLiteral("doc.on.doc.fill"), WindowStyle::accent(pal))
-                        .pixmap(24, 24));
+    icon->setPixmap(
+        SymbolIcon::bundledIcon(QStringLiteral("doc.on.doc.fill"), WindowStyle::accent(pal))
+            .pixmap(24, 24));
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* count = label(QString::number(viewModel_.selectedEntryIDs().size()) +
-                              QLatin1Char(' ') + qs(S::t("items selected", "öğe seçili")),
-                          WindowStyle::font(12.5, QFont::Bold), box);
+    QLabel* count =
+        label(qs(S::countText("%d items selected", "%d öğe seçili", "1 item selected",
+                              static_cast<std::int64_t>(viewModel_.selectedEntryIDs().size()))),
+              WindowStyle::font(12.5, QFont::Bold), box);
     count->setObjectName(QStringLiteral("selectionCount"));
     texts->addWidget(count);
     QLabel* bytes = label(qs(ByteSizeFormatter::format(viewModel_.selectedTotalBytes())),
@@ -575,9 +661,9 @@ QWidget* PreviewInspector::buildMultiSelection() {
     texts->addWidget(bytes);
     row->addLayout(texts, 1);
     column->addLayout(row);
-    PillButton* extract = actionButton(qs(S::extractSelected()),
-                                       QStringLiteral("arrow.up.doc.on.clipboard"),
-                                       PillButton::Look::prominent, box);
+    PillButton* extract =
+        actionButton(qs(S::extractSelected()), QStringLiteral("arrow.up.doc.on.clipboard"),
+                     PillButton::Look::prominent, box);
     connect(extract, &PillButton::clicked, this, [this] { viewModel_.presentExtractSheet(true); });
     column->addWidget(extract);
     PillButton* here = actionButton(qs(S::extractHere()), QStringLiteral("tray.and.arrow.down"),
@@ -588,8 +674,7 @@ QWidget* PreviewInspector::buildMultiSelection() {
         PillButton* remove = actionButton(qs(S::deleteSelected()), QStringLiteral("trash"),
                                           PillButton::Look::destructive, box);
         remove->setObjectName(QStringLiteral("deleteSelected"));
-        connect(remove, &PillButton::clicked, this,
-                [this] { viewModel_.deleteSelectedEntriesFromArchive(); });
+        connect(remove, &PillButton::clicked, this, &PreviewInspector::deleteRequested);
         column->addWidget(remove);
     }
     return box;
@@ -606,8 +691,8 @@ QWidget* PreviewInspector::buildEmptySelection() {
                                             WindowStyle::tertiary(palette()))
                         .pixmap(32, 32));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* hint = label(qs(S::noSelectionHint()), WindowStyle::font(10.5), box,
-                         QPalette::PlaceholderText);
+    QLabel* hint =
+        label(qs(S::noSelectionHint()), WindowStyle::font(10.5), box, QPalette::PlaceholderText);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);

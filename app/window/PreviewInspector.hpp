@@ -33,6 +33,10 @@ public:
     // The content built last (for tests: its children carry object names per case).
     [[nodiscard]] QWidget* content() const { return content_; }
 
+signals:
+    // Delete chosen; the window asks before anything is deleted.
+    void deleteRequested();
+
 private:
     void scheduleRefresh();
     QWidget* buildSingleEntry(const ArchiveEntry& entry);
@@ -44,6 +48,7 @@ private:
 
     ArchiveViewModel& viewModel_;
     QLabel* title_;
+    QLabel* titleIcon_ = nullptr;
     QScrollArea* scroller_;
     QWidget* content_ = nullptr;
     bool refreshPending_ = false;

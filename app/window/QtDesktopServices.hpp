@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "state/DesktopServices.hpp"
 #include "window/QuickLookWindow.hpp"
@@ -19,6 +21,10 @@ public:
 
     // The window the dialogs belong to; none leaves them free-standing.
     void setParentWindow(QWidget* window) { parentWindow_ = window; }
+    // Where to say that something could not be done (a file no application opens).
+    void setProblemReporter(std::function<void(const QString&)> report) {
+        reportProblem_ = std::move(report);
+    }
 
     void chooseForOpening(const OpenPanelRequest& request,
                           std::function<void(QList<QUrl>)> done) override;
@@ -34,9 +40,15 @@ public:
     [[nodiscard]] double nowSeconds() const override;
 
 private:
+    void launch(const QUrl& url);
+    void report(const QString& problem) const;
+
     QPointer<QWidget> parentWindow_;
     QPointer<QuickLookWindow> quickLook_;
     QElapsedTimer clock_;
+    std::function<void(const QString&)> reportProblem_;
+    // Owns the association look-ups still running; going first, it takes their answers along.
+    std::unique_ptr<QObject> lookups_;
 };
 
 }  // namespace kelvane::app

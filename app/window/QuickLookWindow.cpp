@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QStackedLayout>
 
+#include "state/TextPreviewDecoder.hpp"
 #include "window/WindowStyle.hpp"
 
 namespace kelvane::app {
@@ -52,8 +53,7 @@ void QuickLookWindow::showFile(const QString& path) {
                     ? picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                     : picture));
             stack_->setCurrentWidget(image_);
-            show();
-            raise();
+            present();
             return;
         }
     }
@@ -67,27 +67,40 @@ void QuickLookWindow::showFile(const QString& path) {
             if (!page.isNull()) {
                 image_->setPixmap(QPixmap::fromImage(page));
                 stack_->setCurrentWidget(image_);
-                show();
-                raise();
+                present();
                 return;
             }
         }
     }
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.read(kTextBytesShown);
+        const QByteArray bytes = file.read(kTextBytesShown + 1);
         if (!bytes.contains('\0')) {
-            text_->setPlainText(QString::fromUtf8(bytes));
+            // Decoded as the inspector decodes it: UTF-8, else Latin-1, never garbled.
+            text_->setPlainText(TextPreviewDecoder::decode(bytes, kTextBytesShown));
             stack_->setCurrentWidget(text_);
-            show();
-            raise();
+            present();
             return;
         }
     }
     message_->setText(QFileInfo(path).fileName());
     stack_->setCurrentWidget(message_);
+    present();
+}
+
+void QuickLookWindow::present() {
+    // The first time over the middle of the main window, not at the screen's corner;
+    // after that where the user left it.
+    if (!isVisible() && !placed_) {
+        if (QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr) {
+            const QRect frame = over->frameGeometry();
+            move(frame.center() - QPoint(width() / 2, height() / 2));
+            placed_ = true;
+        }
+    }
     show();
     raise();
+    activateWindow();
 }
 
 void QuickLookWindow::keyPressEvent(QKeyEvent* event) {

@@ -24,7 +24,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Shows, raises and activates the window, placed over the main window the first time.
+    void present();
+
     QString shownFile_;
+    bool placed_ = false;
     QStackedLayout* stack_;
     QLabel* image_;
     QPlainTextEdit* text_;

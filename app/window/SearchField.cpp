@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 
 #include "SymbolIcon.hpp"
 #include "window/WindowStyle.hpp"
@@ -18,8 +19,8 @@ SearchField::SearchField(QWidget* parent) : QLineEdit(parent), symbolAction_(new
 }
 
 void SearchField::updateSymbol() {
-    symbolAction_->setIcon(
-        SymbolIcon::bundledIcon(QStringLiteral("magnifyingglass"), WindowStyle::secondary(palette())));
+    symbolAction_->setIcon(SymbolIcon::bundledIcon(QStringLiteral("magnifyingglass"),
+                                                   WindowStyle::secondary(palette())));
 }
 
 void SearchField::follow(const QString& shown, std::int64_t focusPulse) {
@@ -31,6 +32,19 @@ void SearchField::follow(const QString& shown, std::int64_t focusPulse) {
             selectAll();
         }
     }
+}
+
+void SearchField::keyPressEvent(QKeyEvent* event) {
+    // Escape clears the search first; pressed again on the empty field it goes on to the
+    // window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        !text().isEmpty()) {
+        clear();
+        emit textEdited(QString());
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void SearchField::changeEvent(QEvent* event) {

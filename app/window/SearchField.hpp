@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QLineEdit>
-
 #include <cstdint>
 
 namespace kelvane::app {
@@ -18,6 +17,7 @@ public:
     void follow(const QString& text, std::int64_t focusPulse);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -19,6 +19,9 @@ struct SheetParts final {
         auto* icon = new QLabel(parent);
         const int size = QFontMetrics(SheetFonts::headline()).height();
         icon->setPixmap(SheetSymbolIcon::icon(symbol).pixmap(size, size));
+        // Drawn again in the new colours when the appearance changes (BoundSheet).
+        icon->setProperty("sheetSymbol", symbol);
+        icon->setProperty("sheetSymbolSize", size);
         row->addWidget(icon);
         auto* label = new QLabel(title, parent);
         label->setFont(SheetFonts::headline());
@@ -32,6 +35,8 @@ struct SheetParts final {
         const int size = QFontMetrics(SheetFonts::headline()).height() * 3 / 2;
         icon->setPixmap(
             SheetSymbolIcon::icon(QStringLiteral("lock.shield.fill")).pixmap(size, size));
+        icon->setProperty("sheetSymbol", QStringLiteral("lock.shield.fill"));
+        icon->setProperty("sheetSymbolSize", size);
         return icon;
     }
 

@@ -2,49 +2,36 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QStyle>
+#include <QPalette>
 
-#include <array>
-#include <utility>
+#include "SymbolIcon.hpp"
+#include "window/WindowStyle.hpp"
 
 namespace kelvane::app {
 namespace {
 
-struct SymbolMapping {
-    const char* symbol;
-    const char* themeName;
-    QStyle::StandardPixmap fallback;
-};
-
-constexpr std::array kMappings{
-    SymbolMapping{"arrow.up.doc.on.clipboard", "document-export", QStyle::SP_ArrowUp},
-    SymbolMapping{"lock.shield.fill", "dialog-password", QStyle::SP_MessageBoxWarning},
-    SymbolMapping{"shippingbox.fill", "package-x-generic", QStyle::SP_DriveHDIcon},
-    SymbolMapping{"arrow.triangle.2.circlepath.circle.fill", "view-refresh",
-                  QStyle::SP_BrowserReload},
-    SymbolMapping{"folder.fill", "folder", QStyle::SP_DirIcon},
-    SymbolMapping{"doc.fill", "text-x-generic", QStyle::SP_FileIcon},
-    SymbolMapping{"xmark.circle.fill", "edit-clear", QStyle::SP_LineEditClearButton},
-};
+// The colour a sheet draws a symbol in when the theme has no icon for it: the password
+// prompts' lock is orange, a file is secondary, everything else takes the accent.
+QColor colourFor(const QString& symbolName) {
+    const QPalette palette = QApplication::palette();
+    if (symbolName == QLatin1String("lock.shield.fill")) return WindowStyle::orange(palette);
+    if (symbolName == QLatin1String("doc.fill") ||
+        symbolName == QLatin1String("xmark.circle.fill")) {
+        return WindowStyle::secondary(palette);
+    }
+    return WindowStyle::accent(palette);
+}
 
 }  // namespace
 
 QIcon SheetSymbolIcon::icon(const QString& symbolName) {
-    for (const SymbolMapping& mapping : kMappings) {
-        if (symbolName != QLatin1String(mapping.symbol)) continue;
-        QIcon themed = QIcon::fromTheme(QString::fromLatin1(mapping.themeName));
-        if (!themed.isNull()) return themed;
-        return QApplication::style()->standardIcon(mapping.fallback);
-    }
-    return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    // The theme's icon where it means the same thing; otherwise Kelvane's own drawing,
+    // never a style's stand-in (a warning triangle for a lock).
+    return SymbolIcon::icon(symbolName, colourFor(symbolName));
 }
 
 QPixmap SheetSymbolIcon::tinted(const QString& symbolName, int size, const QColor& colour) {
-    QPixmap pixmap = icon(symbolName).pixmap(size, size);
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), colour);
-    return pixmap;
+    return SymbolIcon::bundledIcon(symbolName, colour).pixmap(size, size);
 }
 
 }  // namespace kelvane::app

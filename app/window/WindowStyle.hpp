@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
-
 #include <string>
 #include <string_view>
 
@@ -43,6 +42,12 @@ public:
 // A UTF-8 text from the core as a QString.
 [[nodiscard]] inline QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A text shown as written in a menu item or on a button: "&" there would mark a shortcut
+// key and vanish ("Quick Preview & Info").
+[[nodiscard]] inline QString menuText(std::string_view text) {
+    return qs(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 }  // namespace kelvane::app

@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSpacerItem>
-
 #include <array>
 #include <functional>
 
@@ -17,6 +16,7 @@
 #include "state/ArchiveViewModel.hpp"
 #include "window/AppEmblem.hpp"
 #include "window/FeedbackLink.hpp"
+#include "window/LanguageMenu.hpp"
 #include "window/PillButton.hpp"
 #include "window/WindowStyle.hpp"
 
@@ -63,37 +63,41 @@ WorkspaceToolbar::WorkspaceToolbar(ArchiveViewModel& viewModel, QWidget* parent)
     group->addSpacing(2);
     group->addWidget(groupSeparator(archiveGroup_));
     group->addSpacing(2);
-    extractAll_ = textButton(QStringLiteral("toolbarExtractAll"), QStringLiteral("arrow.up.bin.fill"));
+    extractAll_ =
+        textButton(QStringLiteral("toolbarExtractAll"), QStringLiteral("arrow.up.bin.fill"));
     extractAll_->setLook(PillButton::Look::prominent);
-    connect(extractAll_, &PillButton::clicked, this, [this] { viewModel_.presentExtractSheet(false); });
+    connect(extractAll_, &PillButton::clicked, this,
+            [this] { viewModel_.presentExtractSheet(false); });
     group->addWidget(extractAll_);
     extractSelected_ = textButton(QStringLiteral("toolbarExtractSelected"),
                                   QStringLiteral("arrow.up.doc.on.clipboard"));
     connect(extractSelected_, &PillButton::clicked, this,
             [this] { viewModel_.presentExtractSheet(true); });
     group->addWidget(extractSelected_);
-    extractHere_ = textButton(QStringLiteral("toolbarExtractHere"), QStringLiteral("tray.and.arrow.down"));
-    connect(extractHere_, &PillButton::clicked, this, [this] { viewModel_.quickExtractHere(false); });
+    extractHere_ =
+        textButton(QStringLiteral("toolbarExtractHere"), QStringLiteral("tray.and.arrow.down"));
+    connect(extractHere_, &PillButton::clicked, this,
+            [this] { viewModel_.quickExtractHere(false); });
     group->addWidget(extractHere_);
     modifySeparator_ = new QWidget(archiveGroup_);
     auto* separatorBox = new QHBoxLayout(modifySeparator_);
     separatorBox->setContentsMargins(2, 0, 2, 0);
     separatorBox->addWidget(groupSeparator(modifySeparator_));
     group->addWidget(modifySeparator_);
-    addFiles_ = textButton(QStringLiteral("toolbarAddFiles"), QStringLiteral("plus.rectangle.on.folder"));
+    addFiles_ =
+        textButton(QStringLiteral("toolbarAddFiles"), QStringLiteral("plus.rectangle.on.folder"));
     connect(addFiles_, &PillButton::clicked, &viewModel_,
             &ArchiveViewModel::promptAddFilesToOpenArchive);
     group->addWidget(addFiles_);
     deleteSelected_ = textButton(QStringLiteral("toolbarDelete"), QStringLiteral("trash"));
     deleteSelected_->setLook(PillButton::Look::destructive);
-    connect(deleteSelected_, &PillButton::clicked, &viewModel_,
-            &ArchiveViewModel::deleteSelectedEntriesFromArchive);
+    connect(deleteSelected_, &PillButton::clicked, this, &WorkspaceToolbar::deleteRequested);
     group->addWidget(deleteSelected_);
     test_ = textButton(QStringLiteral("toolbarTest"), QStringLiteral("checkmark.shield"));
     connect(test_, &PillButton::clicked, &viewModel_, &ArchiveViewModel::runArchiveIntegrityTest);
     group->addWidget(test_);
-    convert_ = textButton(QStringLiteral("toolbarConvert"),
-                          QStringLiteral("arrow.triangle.2.circlepath"));
+    convert_ =
+        textButton(QStringLiteral("toolbarConvert"), QStringLiteral("arrow.triangle.2.circlepath"));
     connect(convert_, &PillButton::clicked, &viewModel_, &ArchiveViewModel::presentConvertSheet);
     group->addWidget(convert_);
     quickLook_ = iconButton(QStringLiteral("toolbarQuickLook"), QStringLiteral("eye"));
@@ -152,7 +156,8 @@ WorkspaceToolbar::WorkspaceToolbar(ArchiveViewModel& viewModel, QWidget* parent)
     for (auto signal :
          {&ArchiveViewModel::listingChanged, &ArchiveViewModel::selectedEntryIDsChanged,
           &ArchiveViewModel::showSidebarChanged, &ArchiveViewModel::showPreviewPanelChanged,
-          &ArchiveViewModel::languageChanged, &ArchiveViewModel::isFollowingSystemLanguageChanged}) {
+          &ArchiveViewModel::languageChanged,
+          &ArchiveViewModel::isFollowingSystemLanguageChanged}) {
         connect(&viewModel_, signal, this, &WorkspaceToolbar::refresh);
     }
     retranslate();
@@ -181,7 +186,9 @@ PillButton* WorkspaceToolbar::iconButton(const QString& objectName, const QStrin
     return button;
 }
 
-QString WorkspaceToolbar::languageCode() const { return qs(viewModel_.language().shortCode()); }
+QString WorkspaceToolbar::languageCode() const {
+    return qs(viewModel_.language().shortCode());
+}
 
 void WorkspaceToolbar::retranslate() {
     open_->setText(qs(S::openArchive()));
@@ -251,8 +258,9 @@ int WorkspaceToolbar::widthNeeded() const {
 
 void WorkspaceToolbar::fitTitles() {
     // Extract All keeps its title: it is the one action every archive is opened for.
-    const std::array<PillButton*, 8> leastNeededFirst = {
-        convert_, test_, deleteSelected_, addFiles_, extractHere_, extractSelected_, create_, open_};
+    const std::array<PillButton*, 8> leastNeededFirst = {convert_,  test_,        deleteSelected_,
+                                                         addFiles_, extractHere_, extractSelected_,
+                                                         create_,   open_};
     for (PillButton* button : leastNeededFirst) button->setCompact(false);
     for (PillButton* button : leastNeededFirst) {
         if (widthNeeded() <= width()) break;
@@ -266,23 +274,7 @@ void WorkspaceToolbar::resizeEvent(QResizeEvent* event) {
 }
 
 void WorkspaceToolbar::rebuildLanguageMenu() {
-    languageMenu_->clear();
-    const bool following = viewModel_.isFollowingSystemLanguage();
-    QAction* system = languageMenu_->addAction(
-        qs(S::t("System Language", "Sistem Dili")) + QStringLiteral(" (") +
-            qs(AppLanguage::systemResolved().nativeName()) + QLatin1Char(')'),
-        this, [this] { viewModel_.followSystemLanguage(); });
-    system->setCheckable(true);
-    system->setChecked(following);
-    languageMenu_->addSeparator();
-    for (const AppLanguage language : AppLanguage::sortedCases()) {
-        QAction* item = languageMenu_->addAction(qs(language.displayName()), this,
-                                                 [this, language] {
-                                                     viewModel_.chooseLanguage(language);
-                                                 });
-        item->setCheckable(true);
-        item->setChecked(!following && viewModel_.language() == language);
-    }
+    LanguageMenu::fill(languageMenu_, viewModel_);
 }
 
 void WorkspaceToolbar::changeEvent(QEvent* event) {

@@ -28,6 +28,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+signals:
+    // Delete chosen; the window asks before anything is deleted.
+    void deleteRequested();
+
 private:
     void refresh();
     void rebuildLanguageMenu();

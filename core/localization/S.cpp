@@ -14,7 +14,7 @@ namespace {
 // grammar needs, keyed by the English pattern, and the language's plural rules
 // pick one; without them the English text is shown. The number is always grouped
 // the way the interface language writes numbers.
-std::string countText(std::string_view englishPattern, std::string_view turkishPattern,
+std::string formCount(std::string_view englishPattern, std::string_view turkishPattern,
                       std::string_view englishSingular, std::int64_t count) {
     const AppLanguage language = AppLanguage::current();
     const std::string number = LocaleNumberFormat::groupedDecimal(count, language.locale());
@@ -37,6 +37,11 @@ std::string countText(std::string_view englishPattern, std::string_view turkishP
 
 std::string S::t(std::string_view en, std::string_view tr) {
     return AppStringCatalog::shared().resolve(en, tr, AppLanguage::current());
+}
+
+std::string S::countText(std::string_view englishPattern, std::string_view turkishPattern,
+                         std::string_view englishSingular, std::int64_t count) {
+    return formCount(englishPattern, turkishPattern, englishSingular, count);
 }
 
 std::string S::filesCountText(std::int64_t count) {

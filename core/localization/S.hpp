@@ -26,6 +26,12 @@ struct S final {
     // "5 файлов"), or the English text when it has none; the number is grouped the
     // way the interface language writes numbers.
     [[nodiscard]] static std::string filesCountText(std::int64_t count);
+    // Any count text built the same way: the patterns hold "%d" where the number goes,
+    // `englishSingular` is the English text for exactly one.
+    [[nodiscard]] static std::string countText(std::string_view englishPattern,
+                                               std::string_view turkishPattern,
+                                               std::string_view englishSingular,
+                                               std::int64_t count);
     // "1 folder", "12,000 folders", "3 klasör"; from "%d folders" in a pack.
     [[nodiscard]] static std::string foldersCountText(std::int64_t count);
 

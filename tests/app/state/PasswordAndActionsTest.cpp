@@ -193,7 +193,7 @@ TEST_F(PasswordAndActionsTest, AddingAndDeletingReloadTheTabInPlace) {
 
     model_->setSelectionIDs({"gone.txt"});
     model_->deleteSelectedEntriesFromArchive();
-    EXPECT_EQ(model_->busyDetail(), QStringLiteral("1 items"));
+    EXPECT_EQ(model_->busyDetail(), QStringLiteral("1 item"));
     ASSERT_TRUE(waitFor([&] {
         return !model_->isBusy() && model_->listing()->tree()->entry("gone.txt") == nullptr;
     }));

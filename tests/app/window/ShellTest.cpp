@@ -5,19 +5,16 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 #include <QUrlQuery>
-
-#include <QProcess>
-
 #include <fstream>
-
 #include <thread>
 
 #include "RecordingDesktopServices.hpp"
-#include "support/TemporaryFolder.hpp"
 #include "WindowTestSupport.hpp"
 #include "localization/AppLanguage.hpp"
+#include "support/TemporaryFolder.hpp"
 #include "window/BusyOverlay.hpp"
 #include "window/CommandLineFiles.hpp"
 #include "window/EntryListPane.hpp"
@@ -61,9 +58,9 @@ protected:
 TEST_F(ShellTest, MenuCommandsEnableAndDisableWithTheState) {
     EXPECT_TRUE(enabled("openArchive"));
     EXPECT_TRUE(enabled("createArchive"));
-    for (const char* name : {"extractAll", "extractSelected", "testArchive", "convertArchive",
-                             "closeTab", "search", "selectAll", "upFolder", "addFiles",
-                             "deleteSelected"}) {
+    for (const char* name :
+         {"extractAll", "extractSelected", "testArchive", "convertArchive", "closeTab", "search",
+          "selectAll", "upFolder", "addFiles", "deleteSelected"}) {
         EXPECT_FALSE(enabled(name)) << name;
     }
     EXPECT_EQ(window.action(QStringLiteral("openArchive"))->shortcut(), QKeySequence("Ctrl+O"));
@@ -71,10 +68,11 @@ TEST_F(ShellTest, MenuCommandsEnableAndDisableWithTheState) {
               QKeySequence("Ctrl+Shift+E"));
     EXPECT_EQ(window.action(QStringLiteral("deleteSelected"))->shortcut(),
               QKeySequence("Ctrl+Del"));
-    EXPECT_TRUE(window.action(QStringLiteral("upFolder"))->shortcuts().contains(QKeySequence("Alt+Up")));
+    EXPECT_TRUE(
+        window.action(QStringLiteral("upFolder"))->shortcuts().contains(QKeySequence("Alt+Up")));
 
-    const auto zip = makeZip(folder.path(), "menus.zip",
-                             {{"docs/readme.txt", "hello"}, {"top.txt", "top"}});
+    const auto zip =
+        makeZip(folder.path(), "menus.zip", {{"docs/readme.txt", "hello"}, {"top.txt", "top"}});
     ASSERT_FALSE(zip.empty());
     ASSERT_TRUE(openAndWait(viewModel, zip));
     for (const char* name : {"extractAll", "testArchive", "convertArchive", "closeTab", "search",
@@ -106,8 +104,8 @@ TEST_F(ShellTest, MenuCommandsEnableAndDisableWithTheState) {
 }
 
 TEST_F(ShellTest, KeyMonitorFollowsItsRules) {
-    const auto zip = makeZip(folder.path(), "keys.zip",
-                             {{"docs/readme.txt", "hello"}, {"top.txt", "top text"}});
+    const auto zip =
+        makeZip(folder.path(), "keys.zip", {{"docs/readme.txt", "hello"}, {"top.txt", "top text"}});
     ASSERT_FALSE(zip.empty());
     ASSERT_TRUE(openAndWait(viewModel, zip));
     app::KeyMonitor monitor(viewModel, &window);
@@ -116,7 +114,8 @@ TEST_F(ShellTest, KeyMonitorFollowsItsRules) {
     // Backspace at the root passes on; Return on a folder opens it.
     EXPECT_FALSE(monitor.handleKey(Qt::Key_Backspace, {}, table));
     viewModel.selectDisplayedRows({{0, 0}});  // "docs"
-    ASSERT_TRUE(viewModel.primarySelectedEntry() && viewModel.primarySelectedEntry()->isDirectory());
+    ASSERT_TRUE(viewModel.primarySelectedEntry() &&
+                viewModel.primarySelectedEntry()->isDirectory());
     EXPECT_FALSE(monitor.handleKey(Qt::Key_Space, {}, table));  // no quick look for a folder
     EXPECT_TRUE(monitor.handleKey(Qt::Key_Return, {}, table));
     EXPECT_EQ(viewModel.currentFolderPath(), QStringLiteral("docs"));
@@ -182,7 +181,8 @@ TEST(ApplicationTest, FilesOnTheCommandLineOpenAndASecondLaunchHandsItsFilesOver
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
 
-    app::InstanceChannel running(QString::fromStdString((folder.path() / "instance.socket").string()));
+    app::InstanceChannel running(
+        QString::fromStdString((folder.path() / "instance.socket").string()));
     ASSERT_TRUE(running.listen());
     app::KelvaneApplication application;
     application.launch({QStringLiteral("kelvane"), QStringLiteral("--verbose"),
@@ -191,7 +191,8 @@ TEST(ApplicationTest, FilesOnTheCommandLineOpenAndASecondLaunchHandsItsFilesOver
     ASSERT_TRUE(waitUntil([&] { return application.viewModel().listing().has_value(); }));
     EXPECT_EQ(application.viewModel().archivePath(), QString::fromStdString(first.string()));
     EXPECT_FALSE(application.window().isWelcomeShown());
-    EXPECT_EQ(application.window().windowTitle(), QStringLiteral("Kelvane — by Tessaloom"));
+    // The archive's name in the title tells windows and tabs apart in the task bar.
+    EXPECT_EQ(application.window().windowTitle(), QStringLiteral("first.zip — Kelvane"));
 
     // The later launch runs in its own thread: it waits for the running one to answer.
     bool handedOver = false;
@@ -207,7 +208,8 @@ TEST(ApplicationTest, FilesOnTheCommandLineOpenAndASecondLaunchHandsItsFilesOver
     EXPECT_EQ(application.viewModel().archivePath(), QString::fromStdString(second.string()));
 
     // Nobody listening: the launch reports it and opens its own window instead.
-    const app::InstanceChannel nobody(QString::fromStdString((folder.path() / "none.socket").string()));
+    const app::InstanceChannel nobody(
+        QString::fromStdString((folder.path() / "none.socket").string()));
     EXPECT_FALSE(nobody.handOver({}, 200));
 }
 
@@ -217,10 +219,10 @@ TEST(ApplicationTest, CompressOnTheCommandLineOffersTheFilesInTheCreateSheet) {
     const auto archive = makeZip(folder.path(), "kept.zip", {{"one.txt", "1"}});
     const auto plain = folder.write("notes.txt", "notes");
     app::KelvaneApplication application;
-    application.launch({QStringLiteral("kelvane"), QStringLiteral("--compress"),
-                        QString::fromStdString(archive.string()),
-                        QString::fromStdString(plain.string())},
-                       nullptr);
+    application.launch(
+        {QStringLiteral("kelvane"), QStringLiteral("--compress"),
+         QString::fromStdString(archive.string()), QString::fromStdString(plain.string())},
+        nullptr);
     EXPECT_TRUE(application.viewModel().showCreateSheet());
     EXPECT_EQ(application.viewModel().createSourceURLs(),
               (QStringList{QString::fromStdString(archive.string()),
@@ -246,7 +248,8 @@ TEST(FeedbackLinkTest, AddressFollowsTheLanguage) {
     EXPECT_EQ(items[3], (QPair<QString, QString>{"source", "desktop_app"}));
     EXPECT_EQ(app::FeedbackLink::feedbackPage(AppLanguage::tr).path(),
               QStringLiteral("/tr/geri-bildirim"));
-    EXPECT_EQ(app::FeedbackLink::feedbackPage(AppLanguage::de).path(), QStringLiteral("/de/feedback"));
+    EXPECT_EQ(app::FeedbackLink::feedbackPage(AppLanguage::de).path(),
+              QStringLiteral("/de/feedback"));
 }
 
 TEST_F(ShellTest, BusyOverlayBlocksClicksAndCancelStopsTheOperation) {
@@ -256,14 +259,16 @@ TEST_F(ShellTest, BusyOverlayBlocksClicksAndCancelStopsTheOperation) {
     {
         std::ofstream zeros(source / "zeros.bin", std::ios::binary);
         const std::string block(1 << 20, '\0');
-        for (int i = 0; i < 600; ++i) zeros.write(block.data(), static_cast<std::streamsize>(block.size()));
+        for (int i = 0; i < 600; ++i)
+            zeros.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
     QProcess archiver;
     archiver.setWorkingDirectory(QString::fromStdString(source.string()));
-    archiver.start(QStringLiteral("7zz"), {QStringLiteral("a"), QStringLiteral("-tzip"),
-                                           QStringLiteral("-mx=1"), QStringLiteral("-bd"),
-                                           QString::fromStdString((folder.path() / "large.zip").string()),
-                                           QStringLiteral("zeros.bin")});
+    archiver.start(
+        QStringLiteral("7zz"),
+        {QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-mx=1"),
+         QStringLiteral("-bd"), QString::fromStdString((folder.path() / "large.zip").string()),
+         QStringLiteral("zeros.bin")});
     ASSERT_TRUE(archiver.waitForFinished(120000) && archiver.exitCode() == 0);
     std::filesystem::remove_all(source);
     ASSERT_TRUE(openAndWait(viewModel, folder.path() / "large.zip"));

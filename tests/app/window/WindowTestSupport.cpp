@@ -1,5 +1,7 @@
 #include "WindowTestSupport.hpp"
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
@@ -8,13 +10,11 @@
 #include <QProcess>
 #include <QStyleFactory>
 #include <QTest>
-
 #include <cstdlib>
 
-#include <gtest/gtest.h>
-
-#include "support/TemporaryFolder.hpp"
 #include "index/ArchiveTreeBuilder.hpp"
+#include "platform/AppFolders.hpp"
+#include "support/TemporaryFolder.hpp"
 
 namespace kelvane::testing {
 
@@ -78,8 +78,8 @@ std::filesystem::path makeZip(const std::filesystem::path& folder, const std::st
 }
 
 ArchiveEntry fileEntry(const std::string& path, std::int64_t size, std::int64_t packed) {
-    return ArchiveEntry(path, false, size, packed, std::nullopt, false, std::nullopt,
-                        std::nullopt, std::nullopt);
+    return ArchiveEntry(path, false, size, packed, std::nullopt, false, std::nullopt, std::nullopt,
+                        std::nullopt);
 }
 
 ArchiveEntry folderEntry(const std::string& path) {
@@ -138,6 +138,16 @@ std::string pdfBytes() {
         painter.drawText(QRect(0, 0, 1000, 400), Qt::AlignCenter, QStringLiteral("Kelvane PDF"));
     }
     return bytes.toStdString();
+}
+
+void installTranslationPacks() {
+    namespace fs = std::filesystem;
+    const fs::path packs = AppFolders::dataHome() / AppFolders::kMakerFolderName / "Localizations";
+    fs::create_directories(packs);
+    for (const auto& pack : fs::directory_iterator(KELVANE_SOURCE_PACKS_DIR)) {
+        fs::copy_file(pack.path(), packs / pack.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    }
 }
 
 }  // namespace kelvane::testing

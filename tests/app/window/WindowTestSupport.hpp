@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QString>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +37,9 @@ ArchiveEntry folderEntry(const std::string& path);
 
 // Opens `path` and waits until it is shown and nothing runs.
 bool openAndWait(app::ArchiveViewModel& viewModel, const std::filesystem::path& path);
+
+// The source tree's translation packs, put where the program finds a user's packs.
+void installTranslationPacks();
 
 // A small PNG and a one-page PDF, as bytes.
 std::string pngBytes(int width, int height);

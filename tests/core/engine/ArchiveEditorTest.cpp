@@ -89,6 +89,8 @@ class ArchiveEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         environment_.set("TMPDIR", temporary_.path().string());
+        // The checking tools read the names as UTF-8 whatever the test runner's locale.
+        environment_.set("LC_ALL", "C.UTF-8");
         source_.write("docs/readme.md", "hello\n");
         source_.write("docs/sub/deep.txt", "deep\n");
         source_.write("notes.txt", "first version\n");

@@ -12,8 +12,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
-
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -30,6 +30,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kelvane;
 using namespace kelvane::app;
+
+// A wait the pictures depend on: without it they would show the wrong moment.
+void mustWait(bool arrived) {
+    if (!arrived) {
+        std::fputs("timed out waiting for the window\n", stderr);
+        std::exit(1);
+    }
+}
 
 QPalette darkPalette() {
     QPalette dark;
@@ -76,8 +84,9 @@ int main(int argc, char** argv) {
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(output);
-    const fs::path work = fs::temp_directory_path() / ("kelvane-editing-screenshots-" +
-                                                      std::to_string(QCoreApplication::applicationPid()));
+    const fs::path work =
+        fs::temp_directory_path() /
+        ("kelvane-editing-screenshots-" + std::to_string(QCoreApplication::applicationPid()));
     fs::remove_all(work);
     fs::create_directories(work / "Holiday/album");
     std::ofstream(work / "Holiday/notes.txt") << "Pack sunscreen.\n";
@@ -85,7 +94,8 @@ int main(int argc, char** argv) {
     std::ofstream(work / "Holiday/album/hills.txt") << "hills\n";
     const QString holiday = QString::fromStdString((work / "Holiday").string());
     if (!run(QStringLiteral("7zz"), {"a", "-ttar", "../inner.tar", "album"}, holiday) ||
-        !run(QStringLiteral("7zz"), {"a", "-tzip", "../photos.zip", ".", "../inner.tar"}, holiday) ||
+        !run(QStringLiteral("7zz"), {"a", "-tzip", "../photos.zip", ".", "../inner.tar"},
+             holiday) ||
         !run(QStringLiteral("7zz"), {"a", "-tzip", "../photos-2025.zip", "notes.txt"}, holiday)) {
         return 1;
     }
@@ -104,7 +114,8 @@ int main(int argc, char** argv) {
         for (const auto& [scheme, palette] : {std::pair{QStringLiteral("light"), light},
                                               std::pair{QStringLiteral("dark"), darkPalette()}}) {
             QApplication::setPalette(palette);
-            const QString suffix = QStringLiteral("-") + QString::fromUtf8(language.rawValue().data()) +
+            const QString suffix = QStringLiteral("-") +
+                                   QString::fromUtf8(language.rawValue().data()) +
                                    QStringLiteral("-") + scheme;
             testing::FakeDesktopServices desktop;
             ArchiveViewModel viewModel(desktop);
@@ -115,8 +126,8 @@ int main(int argc, char** argv) {
             viewModel.openArchive(QString::fromStdString((work / "photos-2025.zip").string()));
             waitIdle(viewModel);
             viewModel.openArchive(QString::fromStdString((work / "photos.zip").string()));
-            if (!QTest::qWaitFor([&] { return viewModel.tabs().size() == 2 && !viewModel.isBusy(); },
-                                 60000)) {
+            if (!QTest::qWaitFor(
+                    [&] { return viewModel.tabs().size() == 2 && !viewModel.isBusy(); }, 60000)) {
                 return 1;
             }
             viewModel.setSelectionIDs({});
@@ -125,18 +136,19 @@ int main(int argc, char** argv) {
             // A copy changed in another application, and the question it raises.
             viewModel.setSelectionIDs({"notes.txt"});
             viewModel.openEntryDirectly(*viewModel.primarySelectedEntry());
-            QTest::qWaitFor([&] { return !desktop.openedUrls.isEmpty(); }, 60000);
+            mustWait(QTest::qWaitFor([&] { return !desktop.openedUrls.isEmpty(); }, 60000));
             {
                 std::ofstream copy(desktop.openedUrls.back().toLocalFile().toStdString(),
                                    std::ios::trunc);
                 copy << "Pack sunscreen and hats.\n";
             }
             viewModel.checkEditedCopy(desktop.openedUrls.back().toLocalFile());
-            QTest::qWaitFor([&] { return !viewModel.questions().empty(); }, 10000);
+            mustWait(QTest::qWaitFor([&] { return !viewModel.questions().empty(); }, 10000));
             save(window, output, QStringLiteral("window-question") + suffix);
 
             {
-                EntryNameDialog::promptRename(viewModel, *viewModel.primarySelectedEntry(), &window);
+                EntryNameDialog::promptRename(viewModel, *viewModel.primarySelectedEntry(),
+                                              &window);
                 auto* dialog = window.findChild<EntryNameDialog*>();
                 dialog->nameField()->setText(QStringLiteral("album"));
                 save(*dialog, output, QStringLiteral("rename-taken") + suffix);
@@ -152,15 +164,15 @@ int main(int argc, char** argv) {
             }
             viewModel.compareWithTab(viewModel.tabs()[0].id);
             auto* comparison = window.findChild<ComparisonWindow*>();
-            QTest::qWaitFor([&] { return comparison->isVisible(); }, 10000);
+            mustWait(QTest::qWaitFor([&] { return comparison->isVisible(); }, 10000));
             save(*comparison, output, QStringLiteral("compare") + suffix);
             comparison->reject();
 
             // The tar inside, opened in a tab of its own.
             viewModel.setSelectionIDs({"inner.tar"});
             viewModel.openEntryDirectly(*viewModel.primarySelectedEntry());
-            QTest::qWaitFor([&] { return viewModel.tabs().size() == 3 && !viewModel.isBusy(); },
-                            60000);
+            mustWait(QTest::qWaitFor(
+                [&] { return viewModel.tabs().size() == 3 && !viewModel.isBusy(); }, 60000));
             save(window, output, QStringLiteral("window-nested") + suffix);
             viewModel.discardChanges();
             viewModel.cleanupPreviewCache();

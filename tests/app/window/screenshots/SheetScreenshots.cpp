@@ -2,21 +2,24 @@
 // kelvane_sheet_screenshots <output folder>. Run under an X server (scripts/sheet-screenshots.sh).
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPalette>
 #include <QProcess>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "fakes/FakeDesktopServices.hpp"
+#include "localization/AppLanguage.hpp"
 #include "state/ArchiveViewModel.hpp"
 #include "window/ConvertArchiveSheet.hpp"
 #include "window/CreateArchiveSheet.hpp"
+#include "window/DeleteConfirmation.hpp"
 #include "window/ExtractSheet.hpp"
 #include "window/PasswordSheet.hpp"
 
@@ -72,10 +75,12 @@ int main(int argc, char** argv) {
     fs::create_directories(work / "Project Files/Quarterly reports");
     std::ofstream(work / "Project Files/notes.txt") << "notes\n";
     std::ofstream(work / "Project Files/Quarterly reports/q1.csv") << "1,2,3\n";
-    std::ofstream(work / "Project Files/a-very-long-file-name-that-does-not-fit-in-its-row-at-all.txt")
+    std::ofstream(work /
+                  "Project Files/a-very-long-file-name-that-does-not-fit-in-its-row-at-all.txt")
         << "long\n";
     const QString project = QString::fromStdString((work / "Project Files").string());
-    if (!run(QStringLiteral("7zz"), {"a", "-tzip", "-psecret", "../Holiday photos.zip", "."}, project)) {
+    if (!run(QStringLiteral("7zz"), {"a", "-tzip", "-psecret", "../Holiday photos.zip", "."},
+             project)) {
         return 1;
     }
 
@@ -88,60 +93,85 @@ int main(int argc, char** argv) {
     }
 
     const QPalette light = QApplication::style()->standardPalette();
-    for (const auto& [scheme, palette] : {std::pair{QStringLiteral("light"), light},
-                                          std::pair{QStringLiteral("dark"), darkPalette()}}) {
-        QApplication::setPalette(palette);
-        QMainWindow window;
-        window.resize(1000, 700);
-        window.show();
-        {
-            ExtractSheet sheet(viewModel, &window);
-            viewModel.presentExtractSheet(false);
-            viewModel.setExtractDestination(
-                QStringLiteral("/home/someone/Documents/Work/Clients/Northwind Traders/Quarterly "
-                               "reports/2026/Archives to look at later"));
-            save(sheet, output, QStringLiteral("extract-all-") + scheme);
-            viewModel.setShowExtractSheet(false);
-            viewModel.setSelectionIDs({"notes.txt", "Quarterly reports"});
-            viewModel.presentExtractSheet(true);
-            save(sheet, output, QStringLiteral("extract-selected-") + scheme);
-            viewModel.setShowExtractSheet(false);
-        }
-        {
-            PasswordSheet sheet(viewModel, &window);
-            viewModel.requestPassword(PendingPasswordAction::testArchive(), std::nullopt);
-            save(sheet, output, QStringLiteral("password-") + scheme);
-            viewModel.requestPassword(PendingPasswordAction::testArchive(),
-                                      QStringLiteral("Incorrect password. Please try again."));
-            viewModel.setPasswordSheetInput(QStringLiteral("abc"));
-            save(sheet, output, QStringLiteral("password-error-") + scheme);
-            viewModel.cancelPasswordSheet();
-        }
-        {
-            CreateArchiveSheet sheet(viewModel, &window);
-            viewModel.setCreateSourceURLs({});
-            viewModel.presentCreateArchiveSheet();
-            save(sheet, output, QStringLiteral("create-empty-") + scheme);
-            viewModel.setCreateSourceURLs(
-                {project + QStringLiteral("/Quarterly reports"), project + QStringLiteral("/notes.txt"),
-                 project + QStringLiteral(
-                               "/a-very-long-file-name-that-does-not-fit-in-its-row-at-all.txt")});
-            CreateArchiveOptions options = viewModel.createOptions();
-            options.format = ArchiveCreateFormat::sevenZ;
-            options.password = "pw";
-            viewModel.setCreateOptions(options);
-            save(sheet, output, QStringLiteral("create-7z-") + scheme);
-            options.format = ArchiveCreateFormat::tarGz;
-            options.password.clear();
-            viewModel.setCreateOptions(options);
-            save(sheet, output, QStringLiteral("create-targz-") + scheme);
-            viewModel.setShowCreateSheet(false);
-        }
-        {
-            ConvertArchiveSheet sheet(viewModel, &window);
-            viewModel.presentConvertSheet();
-            save(sheet, output, QStringLiteral("convert-") + scheme);
-            viewModel.setShowConvertSheet(false);
+    // English, a language of long words, and a right-to-left one; each light and dark.
+    for (const AppLanguage language : {AppLanguage::en, AppLanguage::de, AppLanguage::ar}) {
+        viewModel.chooseLanguage(language);
+        QGuiApplication::setLayoutDirection(language.isRightToLeft() ? Qt::RightToLeft
+                                                                     : Qt::LeftToRight);
+        const QString suffix =
+            language == AppLanguage::en
+                ? QString()
+                : QStringLiteral("-") +
+                      QString::fromUtf8(language.rawValue().data(),
+                                        static_cast<qsizetype>(language.rawValue().size()));
+        for (const auto& [schemeName, palette] :
+             {std::pair{QStringLiteral("light"), light},
+              std::pair{QStringLiteral("dark"), darkPalette()}}) {
+            const QString scheme = schemeName + suffix;
+            QApplication::setPalette(palette);
+            QMainWindow window;
+            window.resize(1000, 700);
+            window.show();
+            {
+                ExtractSheet sheet(viewModel, &window);
+                viewModel.presentExtractSheet(false);
+                viewModel.setExtractDestination(QStringLiteral(
+                    "/home/someone/Documents/Work/Clients/Northwind Traders/Quarterly "
+                    "reports/2026/Archives to look at later"));
+                save(sheet, output, QStringLiteral("extract-all-") + scheme);
+                viewModel.setShowExtractSheet(false);
+                viewModel.setSelectionIDs({"notes.txt", "Quarterly reports"});
+                viewModel.presentExtractSheet(true);
+                save(sheet, output, QStringLiteral("extract-selected-") + scheme);
+                viewModel.setShowExtractSheet(false);
+            }
+            {
+                PasswordSheet sheet(viewModel, &window);
+                viewModel.requestPassword(PendingPasswordAction::testArchive(), std::nullopt);
+                save(sheet, output, QStringLiteral("password-") + scheme);
+                viewModel.requestPassword(PendingPasswordAction::testArchive(),
+                                          QStringLiteral("Incorrect password. Please try again."));
+                viewModel.setPasswordSheetInput(QStringLiteral("abc"));
+                save(sheet, output, QStringLiteral("password-error-") + scheme);
+                viewModel.cancelPasswordSheet();
+            }
+            {
+                CreateArchiveSheet sheet(viewModel, &window);
+                viewModel.setCreateSourceURLs({});
+                viewModel.presentCreateArchiveSheet();
+                save(sheet, output, QStringLiteral("create-empty-") + scheme);
+                viewModel.setCreateSourceURLs(
+                    {project + QStringLiteral("/Quarterly reports"),
+                     project + QStringLiteral("/notes.txt"),
+                     project +
+                         QStringLiteral(
+                             "/a-very-long-file-name-that-does-not-fit-in-its-row-at-all.txt")});
+                CreateArchiveOptions options = viewModel.createOptions();
+                options.format = ArchiveCreateFormat::sevenZ;
+                options.password = "pw";
+                viewModel.setCreateOptions(options);
+                save(sheet, output, QStringLiteral("create-7z-") + scheme);
+                options.format = ArchiveCreateFormat::tarGz;
+                options.password.clear();
+                viewModel.setCreateOptions(options);
+                save(sheet, output, QStringLiteral("create-targz-") + scheme);
+                viewModel.setShowCreateSheet(false);
+            }
+            {
+                ConvertArchiveSheet sheet(viewModel, &window);
+                viewModel.presentConvertSheet();
+                save(sheet, output, QStringLiteral("convert-") + scheme);
+                viewModel.setShowConvertSheet(false);
+            }
+            {
+                DeleteConfirmation confirmation(viewModel, &window);
+                viewModel.setSelectionIDs({"notes.txt", "Quarterly reports"});
+                confirmation.ask();
+                if (QMessageBox* question = confirmation.openQuestion()) {
+                    save(*question, output, QStringLiteral("delete-confirmation-") + scheme);
+                    question->reject();
+                }
+            }
         }
     }
     viewModel.cleanupPreviewCache();

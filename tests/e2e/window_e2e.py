@@ -1,0 +1,452 @@
+#!/usr/bin/env python3
+"""End-to-end cases of the kelvane window: `window_e2e.py CASE` runs one case on a desktop of
+its own (see desktop.py) and exits 0 when it passed."""
+
+import json
+import os
+import re
+import signal
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop import (MAIN_TITLE, Desktop, Failure, bsdtar_paths, listed_paths, seven_zip,  # noqa: E402
+                     wait_for, write)
+
+PACKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
+                     "Localizations")
+
+
+def title_of(name):
+    """The main window's title while `name` is shown."""
+    return "^" + re.escape(name) + " — Kelvane$"
+
+
+def make_zip(d, name, files):
+    """A ZIP made by 7zz from {relative path: text} in the desktop's work folder."""
+    source = os.path.join(d.work, "source-" + name)
+    for path, contents in files.items():
+        if isinstance(contents, bytes):
+            os.makedirs(os.path.dirname(os.path.join(source, path)), exist_ok=True)
+            with open(os.path.join(source, path), "wb") as out:
+                out.write(contents)
+        else:
+            write(os.path.join(source, path), contents)
+    archive = os.path.join(d.work, name)
+    code, output = seven_zip("a", "-tzip", archive, ".", cwd=source)
+    if code != 0:
+        raise Failure(f"7zz could not make {name}: {output}")
+    return archive
+
+
+def focused_name(d, since):
+    match = d.wait_log(r"ui\.focus: focus: (\S+) (\S+)", since=since)
+    return match.group(2)
+
+
+def current_focus(d):
+    found = re.findall(r"ui\.focus: focus: \S+ (\S+)", d.log_text())
+    return found[-1] if found else None
+
+
+def tab_to(d, name, limit=80):
+    """Presses Tab until the keyboard focus is on the widget named `name`."""
+    if current_focus(d) == name:
+        return
+    for _ in range(limit):
+        mark = d.log_mark()
+        d.key("Tab")
+        if focused_name(d, mark) == name:
+            return
+    raise Failure(f"Tab never reached {name}")
+
+
+def open_with_ctrl_o(d, path):
+    d.focus(d.main)
+    d.key("ctrl+o")
+    dialog = d.window("^Open$")
+    d.focus(dialog)
+    d.type(path)
+    d.key("Return")
+    d.window_gone("^Open$")
+    d.window(title_of(os.path.basename(path)))
+
+
+def save_as(d, path):
+    """Answers the save dialog with `path`."""
+    dialog = d.window("^Save Archive$")
+    d.focus(dialog)
+    d.key("ctrl+a")
+    d.type(path)
+    d.key("Return")
+    d.window_gone("^Save Archive$")
+
+
+def choose_files_and_folders(d, paths):
+    dialog = d.window("^Choose Files and Folders$")
+    d.focus(dialog)
+    d.type(" ".join(f'"{path}"' for path in paths))
+    d.key("Return")
+    d.window_gone("^Choose Files and Folders$")
+
+
+def menu(d, mnemonic, downs):
+    """Opens a menu of the menu bar by its mnemonic and chooses the item `downs` below the
+    first one."""
+    d.focus(d.main)
+    d.key(f"alt+{mnemonic}")
+    for _ in range(downs):
+        d.key("Down")
+    d.key("Return")
+
+
+def wait_file(path):
+    return wait_for(f"{path} on disk", lambda: os.path.exists(path))
+
+
+# --- cases ------------------------------------------------------------------------------
+
+
+def case_open_typed_path():
+    with Desktop("open") as d:
+        archive = make_zip(d, "photos.zip", {"a.txt": "a", "docs/readme.md": "# read me"})
+        d.start()
+        open_with_ctrl_o(d, archive)
+        # The archive is remembered: File > Open Recent lists it.
+        recents = os.path.join(d.config, "Tessaloom", "defaults.json")
+        wait_for("the recent archive stored", lambda: os.path.exists(recents) and archive in open(recents).read())
+
+
+def case_desktop_services():
+    """Every service of the desktop, for real: opening an entry with the application the
+    desktop associates with it, a file no application opens, the file manager over D-Bus,
+    opening a folder, the clipboard and the quick-look window."""
+    with Desktop("services", file_manager=True) as d:
+        archive = make_zip(d, "services.zip", {
+            "notes.txt": "notes for the recorder\n",
+            # Not text: no type any application claims.
+            "strange.kvx": b"\x00\x01\x02kelvane\xff\xfe",
+        })
+        d.start(archive)
+        d.window(title_of("services.zip"))
+        tab_to(d, "entryTable")
+        d.key("Home")
+
+        # Open: the desktop's handler of plain text gets the extracted file.
+        d.key("Return")
+        opened = wait_for("the handler to be started", lambda: os.path.exists(d.opened_record)
+                          and open(d.opened_record).read().strip())
+        path = opened.splitlines()[-1]
+        if not path.endswith("notes.txt") or open(path).read() != "notes for the recorder\n":
+            raise Failure(f"the handler was given {path!r}")
+
+        # Copy Path from the context menu opened with Shift+F10.
+        mark = d.log_mark()
+        d.key("shift+F10")
+        for _ in range(5):
+            d.key("Down")
+        d.key("Return")
+        d.wait_log(r"notice: Copied to clipboard", since=mark)
+        wait_for("the path on the clipboard", lambda: d.clipboard() == "notes.txt")
+
+        # Quick look opens on Space and closes on Escape.
+        d.key("space")
+        look = d.window(r"^notes\.txt$")
+        d.focus(look)
+        d.key("Escape")
+        d.window_gone(r"^notes\.txt$")
+
+        # A file no application opens says so.
+        d.focus(d.main)
+        tab_to(d, "entryTable")
+        mark = d.log_mark()
+        d.key("End")
+        d.key("Return")
+        d.wait_log(r"notice \(error\): No application is set up to open strange\.kvx", since=mark)
+
+        # Show in File Manager: the file manager is asked to show the archive.
+        menu(d, "f", 7)
+        wait_for("the file manager to be asked", lambda: os.path.exists(d.file_manager_record)
+                 and "items file://" + archive in open(d.file_manager_record).read())
+
+        # Extract with "show in file manager when done": the folder is opened.
+        d.focus(d.main)
+        d.key("ctrl+e")
+        d.window("^Extract Archive$")
+        mark = d.log_mark()
+        d.key("Return")
+        d.wait_log(r"notice: Extracted to services", since=mark)
+        target = os.path.join(d.work, "services")
+        wait_for("the folder opened", lambda: target in open(d.opened_record).read().splitlines())
+
+
+def case_reveal_without_file_manager():
+    with Desktop("reveal") as d:
+        archive = make_zip(d, "alone.zip", {"a.txt": "a"})
+        d.start(archive)
+        d.window(title_of("alone.zip"))
+        # Nobody answers on the bus: the containing folder is opened instead.
+        menu(d, "f", 7)
+        wait_for("the folder opened", lambda: os.path.exists(d.opened_record)
+                 and d.work in open(d.opened_record).read().splitlines())
+
+
+def create_with_sources(d, sources):
+    d.focus(d.main)
+    d.key("ctrl+n")
+    sheet = d.window("^Create New Archive$")
+    d.focus(sheet)
+    # The sheet opens with the keyboard on its Add button.
+    d.key("space")
+    choose_files_and_folders(d, sources)
+    # The keyboard is back on the sheet, whose dialog it was.
+    d.focus(sheet)
+    return sheet
+
+
+def case_create_zip_with_folder():
+    with Desktop("create-zip") as d:
+        notes = write(os.path.join(d.work, "notes.txt"), "notes")
+        write(os.path.join(d.work, "photos", "a.jpg"), "jpg")
+        write(os.path.join(d.work, "photos", "deep", "b.jpg"), "jpg 2")
+        photos = os.path.join(d.work, "photos")
+        d.start()
+        create_with_sources(d, [notes, photos])
+        d.key("Return")
+        target = os.path.join(d.work, "made.zip")
+        save_as(d, target)
+        d.window(title_of("made.zip"))
+        expected = ["notes.txt", "photos", "photos/a.jpg", "photos/deep", "photos/deep/b.jpg"]
+        if bsdtar_paths(target) != expected:
+            raise Failure(f"made.zip holds {bsdtar_paths(target)}")
+
+
+def case_create_encrypted_7z():
+    with Desktop("create-7z") as d:
+        notes = write(os.path.join(d.work, "secret.txt"), "secret")
+        write(os.path.join(d.work, "private", "plan.txt"), "plan")
+        private = os.path.join(d.work, "private")
+        d.start()
+        create_with_sources(d, [notes, private])
+        tab_to(d, "format_7z")
+        d.key("space")
+        tab_to(d, "archivePassword")
+        d.type("s3cret pass")
+        mark = d.log_mark()
+        d.key("Tab")
+        if focused_name(d, mark) != "archivePasswordConfirmation":
+            raise Failure("Tab did not go from the password to its repetition")
+        d.type("s3cret pass")
+        tab_to(d, "encryptNames")
+        d.key("space")
+        d.key("Return")
+        target = os.path.join(d.work, "locked.7z")
+        save_as(d, target)
+        # Opened at once with the password it was made with: no password sheet.
+        d.window(title_of("locked.7z"))
+        if listed_paths(target) is not None:
+            raise Failure("the names of locked.7z can be read without the password")
+        expected = ["private", "private/plan.txt", "secret.txt"]
+        if listed_paths(target, "s3cret pass") != expected:
+            raise Failure(f"locked.7z holds {listed_paths(target, 's3cret pass')}")
+        code, output = seven_zip("t", "-ps3cret pass", target)
+        if code != 0:
+            raise Failure(f"7zz finds locked.7z damaged: {output}")
+
+
+def case_convert():
+    with Desktop("convert") as d:
+        archive = make_zip(d, "old.zip", {"a.txt": "a", "docs/b.txt": "b"})
+        d.start(archive)
+        d.window(title_of("old.zip"))
+        d.focus(d.main)
+        d.key("ctrl+shift+k")
+        d.window("^Convert Archive")
+        d.key("Return")
+        # The proposed name, in the archive's folder.
+        dialog = d.window("^Save Archive$")
+        d.focus(dialog)
+        d.key("Return")
+        d.window_gone("^Save Archive$")
+        target = os.path.join(d.work, "old-converted.7z")
+        d.window(title_of("old-converted.7z"))
+        if listed_paths(target) != bsdtar_paths(archive):
+            raise Failure(f"old-converted.7z holds {listed_paths(target)}, "
+                          f"old.zip {bsdtar_paths(archive)}")
+
+
+def case_add_files_and_folder():
+    with Desktop("add") as d:
+        archive = make_zip(d, "grow.zip", {"a.txt": "a"})
+        extra = write(os.path.join(d.work, "extra.txt"), "extra")
+        write(os.path.join(d.work, "more", "inner.txt"), "inner")
+        more = os.path.join(d.work, "more")
+        d.start(archive)
+        d.window(title_of("grow.zip"))
+        mark = d.log_mark()
+        # Archive > Add Files (the up-folder item is disabled at the top and passed over).
+        menu(d, "a", 2)
+        choose_files_and_folders(d, [extra, more])
+        d.wait_log(r"notice: Added files to archive", since=mark)
+        expected = ["a.txt", "extra.txt", "more", "more/inner.txt"]
+        wait_for("the added files in grow.zip", lambda: listed_paths(archive) == expected)
+
+
+def case_extract_to_chosen_folder():
+    with Desktop("extract") as d:
+        archive = make_zip(d, "bundle.zip", {"a.txt": "a", "sub/b.txt": "b"})
+        target = os.path.join(d.work, "chosen")
+        os.makedirs(target)
+        d.start(archive)
+        d.window(title_of("bundle.zip"))
+        d.focus(d.main)
+        d.key("ctrl+e")
+        sheet = d.window("^Extract Archive$")
+        d.focus(sheet)
+        # The keyboard starts on Choose…
+        d.key("space")
+        dialog = d.window("^Choose Folder$")
+        d.focus(dialog)
+        d.key("ctrl+a")
+        d.type(target)
+        d.key("Return")
+        d.window_gone("^Choose Folder$")
+        d.focus(sheet)
+        mark = d.log_mark()
+        d.key("Return")
+        d.wait_log(r"notice: Extracted to bundle", since=mark)
+        extracted = os.path.join(target, "bundle")
+        found = sorted(os.path.relpath(os.path.join(root, name), extracted)
+                       for root, folders, files in os.walk(extracted) for name in folders + files)
+        if found != bsdtar_paths(archive):
+            raise Failure(f"extracted {found}, the archive holds {bsdtar_paths(archive)}")
+        if os.path.exists(os.path.join(d.work, "bundle")):
+            raise Failure("extracted beside the archive instead of into the chosen folder")
+
+
+def case_wrong_then_right_password():
+    with Desktop("password") as d:
+        source = os.path.join(d.work, "source")
+        write(os.path.join(source, "hidden.txt"), "hidden")
+        archive = os.path.join(d.work, "locked.7z")
+        code, output = seven_zip("a", "-t7z", "-mhe=on", "-pright one", archive, ".", cwd=source)
+        if code != 0:
+            raise Failure(output)
+        d.start(archive)
+        sheet = d.window("^Encrypted Archive$")
+        d.focus(sheet)
+        mark = d.log_mark()
+        d.type("wrong")
+        d.key("Return")
+        d.wait_log(r"password sheet error: ", since=mark)
+        d.focus(d.window("^Encrypted Archive$"))
+        d.key("ctrl+a")
+        d.type("right one")
+        d.key("Return")
+        d.window(title_of("locked.7z"))
+
+
+def case_delete_asks_first():
+    with Desktop("delete") as d:
+        archive = make_zip(d, "trim.zip", {"a.txt": "a", "b.txt": "b", "c.txt": "c"})
+        d.start(archive)
+        d.window(title_of("trim.zip"))
+        tab_to(d, "entryTable")
+        d.key("Home")
+        d.key("ctrl+Delete")
+        question = d.window("^Delete$")
+        d.focus(question)
+        d.key("Escape")
+        d.window_gone("^Delete$")
+        if listed_paths(archive) != ["a.txt", "b.txt", "c.txt"]:
+            raise Failure(f"Cancel changed the archive: {listed_paths(archive)}")
+        d.focus(d.main)
+        d.key("ctrl+Delete")
+        question = d.window("^Delete$")
+        d.focus(question)
+        d.key("alt+d")
+        wait_for("a.txt deleted from trim.zip", lambda: listed_paths(archive) == ["b.txt", "c.txt"])
+
+
+def sheet_lightness(d, window_id):
+    shot = os.path.join(d.root, "sheet.png")
+    d.run(["import", "-window", window_id, shot])
+    return float(d.run(["convert", shot, "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"]))
+
+
+def case_language_and_appearance():
+    with Desktop("looks", portal_scheme=2) as d:
+        d.start()
+        d.focus(d.main)
+        d.key("ctrl+n")
+        sheet = d.window("^Create New Archive$")
+        wait_for("a light sheet", lambda: sheet_lightness(d, sheet) > 0.6)
+        # The desktop turns dark while the sheet is open: the sheet follows at once.
+        d.fake.stdin.write("scheme 1\n")
+        d.fake.stdin.flush()
+        wait_for("the sheet to turn dark", lambda: sheet_lightness(d, sheet) < 0.35)
+        d.focus(sheet)
+        d.key("Escape")
+        d.window_gone("^Create New Archive$")
+        # View > Language > the first language after the system's (Arabic): the sheets
+        # speak it the next time they open.
+        d.focus(d.main)
+        d.key("alt+v")
+        for _ in range(3):
+            d.key("Down")
+        d.key("Right")
+        d.key("Down")
+        d.key("Return")
+        with open(os.path.join(PACKS, "ar.json"), encoding="utf-8") as pack:
+            arabic = json.load(pack)["strings"]["Create New Archive"]
+        d.focus(d.window(MAIN_TITLE))
+        d.key("ctrl+n")
+        d.window("^" + re.escape(arabic) + "$")
+
+
+def case_quit_and_terminate():
+    with Desktop("quit") as d:
+        archive = make_zip(d, "shown.zip", {"a.txt": "preview me"})
+        for ending in ("quit", "terminate"):
+            process = d.start(archive)
+            d.window(title_of("shown.zip"))
+            # The first file's preview is extracted into the session's cache folder.
+            wait_for("the cache folder", lambda: any(
+                files for name in d.cache_folders()
+                for _, _, files in os.walk(os.path.join(d.tmp, name))))
+            if ending == "quit":
+                d.focus(d.main)
+                d.key("ctrl+q")
+            else:
+                process.send_signal(signal.SIGTERM)
+            code = d.wait_exit()
+            if code != 0:
+                raise Failure(f"kelvane ended with {code} after {ending}")
+            if d.cache_folders():
+                raise Failure(f"{ending} left {d.cache_folders()}")
+            d.kelvane = None
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(f"usage: {sys.argv[0]} CASE", file=sys.stderr)
+        return 2
+    case = globals().get("case_" + sys.argv[1])
+    if case is None:
+        print(f"no case {sys.argv[1]}", file=sys.stderr)
+        return 2
+    try:
+        case()
+    except Failure as failure:
+        print(f"FAILED {sys.argv[1]}: {failure}", file=sys.stderr)
+        return 1
+    except subprocess.TimeoutExpired as timeout:
+        print(f"FAILED {sys.argv[1]}: {timeout}", file=sys.stderr)
+        return 1
+    print(f"passed {sys.argv[1]}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
