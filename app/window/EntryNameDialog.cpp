@@ -9,6 +9,7 @@
 
 #include "localization/S.hpp"
 #include "state/ArchiveViewModel.hpp"
+#include "window/InterfaceLog.hpp"
 #include "window/WindowStyle.hpp"
 
 namespace kelvane::app {
@@ -62,6 +63,9 @@ EntryNameDialog::EntryNameDialog(const QString& title, const QString& confirm, c
 
 void EntryNameDialog::validate() {
     const QString refused = refusal_ ? refusal_(name_->text()) : QString();
+    if (!refused.isEmpty() && refused != reason_->text()) {
+        qCInfo(interfaceLog).noquote() << "name refused:" << refused;
+    }
     reason_->setText(refused);
     reason_->setVisible(!refused.isEmpty());
     confirm_->setEnabled(refused.isEmpty());
@@ -69,9 +73,10 @@ void EntryNameDialog::validate() {
 
 void EntryNameDialog::promptRename(ArchiveViewModel& viewModel, const ArchiveEntry& entry,
                                    QWidget* parent) {
-    const QString current = QString::fromUtf8(entry.name().data(), static_cast<qsizetype>(entry.name().size()));
-    const QString folder =
-        QString::fromUtf8(entry.parentPath().data(), static_cast<qsizetype>(entry.parentPath().size()));
+    const QString current =
+        QString::fromUtf8(entry.name().data(), static_cast<qsizetype>(entry.name().size()));
+    const QString folder = QString::fromUtf8(entry.parentPath().data(),
+                                             static_cast<qsizetype>(entry.parentPath().size()));
     auto* dialog = new EntryNameDialog(
         qs(S::t("Rename", "Yeniden Adlandır")), qs(S::t("Rename", "Yeniden Adlandır")), current,
         [&viewModel, folder, current](const QString& name) {

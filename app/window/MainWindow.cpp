@@ -514,9 +514,16 @@ void MainWindow::focusTableForNewArchive() {
 void MainWindow::refreshTitle() {
     // The archive's name first, as task bars and window lists cut titles at the end.
     const QString product = QStringLiteral("Kelvane — by Tessaloom");
-    setWindowTitle(viewModel_.listing() ? QFileInfo(viewModel_.archivePath()).fileName() +
-                                              QStringLiteral(" — Kelvane")
-                                        : product);
+    if (!viewModel_.listing()) {
+        setWindowTitle(product);
+        return;
+    }
+    // The tab's title, which names the outer archive too for an archive opened inside one.
+    QString shown = QFileInfo(viewModel_.archivePath()).fileName();
+    for (const ArchiveTabSession& tab : viewModel_.tabs()) {
+        if (viewModel_.activeTabID() == tab.id) shown = tab.title;
+    }
+    setWindowTitle(shown + QStringLiteral(" — Kelvane"));
 }
 
 void MainWindow::rebuildRecentMenu() {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "state/ArchiveViewModel.hpp"
+#include "window/InterfaceLog.hpp"
 #include "window/LayoutClearing.hpp"
 #include "window/RoundedPanel.hpp"
 #include "window/WindowStyle.hpp"
@@ -30,7 +31,12 @@ bool QuestionStack::eventFilter(QObject* watched, QEvent* event) {
 
 void QuestionStack::rebuild() {
     clearLayout(column_);
+    std::set<std::uint64_t> standing;
     for (const NoticeQuestion& question : viewModel_.questions()) {
+        standing.insert(question.id);
+        if (!logged_.contains(question.id)) {
+            qCInfo(interfaceLog).noquote() << "question:" << question.text;
+        }
         auto* panel = new RoundedPanel(QColor(0, 0, 0), 0.86, 14, this);
         panel->setObjectName(QStringLiteral("question"));
         auto* row = new QHBoxLayout(panel);
@@ -54,6 +60,7 @@ void QuestionStack::rebuild() {
         }
         column_->addWidget(panel);
     }
+    logged_ = std::move(standing);
     setVisible(!viewModel_.questions().empty());
     place();
     raise();

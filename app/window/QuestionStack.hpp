@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <set>
 
 class QVBoxLayout;
 
@@ -27,6 +29,8 @@ private:
 
     ArchiveViewModel& viewModel_;
     QVBoxLayout* column_;
+    // The questions already shown, so that each is logged once.
+    std::set<std::uint64_t> logged_;
 };
 
 }  // namespace kelvane::app
