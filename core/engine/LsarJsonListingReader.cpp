@@ -108,7 +108,16 @@ std::string archiveComment(const object& document) {
     const auto properties = field(document, "lsarProperties");
     if (!properties || properties->type() != element_type::OBJECT) return {};
     const auto comment = textValue(field(properties->get_object().value_unsafe(), "XADComment"));
-    return comment ? std::string(*comment) : std::string();
+    if (!comment) return {};
+    // Comments written on DOS and Windows end their lines with CR LF; shown lines end in LF.
+    std::string text;
+    text.reserve(comment->size());
+    for (std::size_t at = 0; at < comment->size(); ++at) {
+        if ((*comment)[at] == '\r' && at + 1 < comment->size() && (*comment)[at + 1] == '\n')
+            continue;
+        text.push_back((*comment)[at]);
+    }
+    return text;
 }
 
 void readEntry(const object& item, LsarListingContents& contents, LocalMinuteCache& minuteCache) {
