@@ -101,7 +101,7 @@ TEST_F(KelvaneCliTest, ListJsonIsOneDocumentWithTheModelsFieldNames) {
                             "url", "formatName", "listEngine", "extractEngine", "physicalSize",
                             "totalUncompressedSize", "totalCompressedSize", "fileCount",
                             "folderCount", "isSolid", "hasEncryptedEntries", "isMultiVolume",
-                            "volumeCount", "isModifiable", "loadDurationMs"}));
+                            "volumeCount", "isModifiable", "loadDurationMs", "comment"}));
 
     simdjson::dom::array entries;
     ASSERT_EQ(document["entries"].get(entries), simdjson::SUCCESS);
