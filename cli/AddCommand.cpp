@@ -32,17 +32,17 @@ ExitCode run(const ParsedCommandLine& arguments) {
     if (operands.size() < 2) throw UsageError("add needs ARCHIVE and at least one SOURCE");
     const fs::path archive = CreateOptionsParsing::absolutePath(operands.front());
     std::vector<fs::path> items;
-    for (std::size_t i = 0; i < operands.size(); ++i) {
+    // The archive itself is looked for by the engine once it holds the archive's lock:
+    // another Kelvane process replacing it with a changed copy may have it away for a moment.
+    for (std::size_t i = 1; i < operands.size(); ++i) {
         const fs::path path = CreateOptionsParsing::absolutePath(operands[i]);
         std::error_code error;
         if (!fs::exists(fs::symlink_status(path, error))) {
-            ArchiveOpening::reportError(
-                (i == 0 ? S::t("Archive file not found.", "Arşiv dosyası bulunamadı.") + " "
-                        : S::t("File not found: ", "Dosya bulunamadı: ")) +
-                operands[i]);
+            ArchiveOpening::reportError(S::t("File not found: ", "Dosya bulunamadı: ") +
+                                        operands[i]);
             return ExitCode::failed;
         }
-        if (i > 0) items.push_back(path);
+        items.push_back(path);
     }
     const auto password = arguments.value("password");
     return EngineOperation::run(0, [&](const std::shared_ptr<ProcessCancellationToken>& token,

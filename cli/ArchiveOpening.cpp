@@ -9,12 +9,15 @@
 
 #include "EngineOperation.hpp"
 #include "InterruptWatcher.hpp"
+#include "ListingOutput.hpp"
 #include "engine/ArchiveEngineError.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ListingDispatch.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
 #include "localization/AppLanguage.hpp"
 #include "localization/S.hpp"
 #include "platform/LocaleNumberFormat.hpp"
+#include "platform/UnicodeText.hpp"
 #include "process/ProcessCancellationToken.hpp"
 
 namespace kelvane::cli {
@@ -58,23 +61,28 @@ private:
 }  // namespace
 
 void ArchiveOpening::reportError(std::string_view message) {
-    std::string line;
-    bool pendingSpace = false;
-    for (const char c : message) {
-        if (c == '\n' || c == '\r' || c == '\t') {
-            pendingSpace = !line.empty();
-            continue;
-        }
-        if (pendingSpace && c != ' ') line.push_back(' ');
-        pendingSpace = false;
-        line.push_back(c);
+    // Each line of the message on a line of its own, the first after the program's name,
+    // the others indented under it; control characters (a translation or an archive's
+    // name may hold terminal escapes) are shown as escapes, never sent to the terminal.
+    std::string text = "kelvane-cli: ";
+    bool lineStarted = false;
+    std::size_t start = 0;
+    while (start <= message.size()) {
+        const std::size_t end = std::min(message.find('\n', start), message.size());
+        const std::string_view line = UnicodeText::trimmedWhitespace(message.substr(start, end - start));
+        start = end + 1;
+        if (line.empty()) continue;
+        if (lineStarted) text += "\n  ";
+        ListingOutput::appendPrintable(text, line);
+        lineStarted = true;
     }
-    std::fprintf(stderr, "kelvane-cli: %s\n", line.c_str());
+    text += '\n';
+    std::fputs(text.c_str(), stderr);
 }
 
 std::variant<OpenedArchive, ExitCode> ArchiveOpening::open(
     const std::filesystem::path& archive, const std::optional<std::string>& password,
-    std::string_view passwordOption) {
+    std::string_view passwordOption, std::string_view damageHint) {
     std::error_code error;
     if (!std::filesystem::exists(archive, error)) {
         reportError(S::t("Archive file not found.", "Arşiv dosyası bulunamadı.") + " (" +
@@ -103,8 +111,23 @@ std::variant<OpenedArchive, ExitCode> ArchiveOpening::open(
     } catch (const ArchiveEngineError& failure) {
         countLine.clear();
         InterruptWatcher::watch(nullptr);
-        return EngineOperation::reportFailure(failure, passwordOption);
+        const ExitCode status = EngineOperation::reportFailure(failure, passwordOption);
+        if (!damageHint.empty() && failure.kind() == ArchiveEngineError::Case::processFailed &&
+            ArchiveFailureDiagnosis::saysDamaged(failure.payload())) {
+            reportError(damageHint);
+        }
+        return status;
     }
+}
+
+ExitCode ArchiveOpening::damageStatus(const ArchiveListing& listing) {
+    if (!listing.info().isDamaged) return ExitCode::success;
+    reportError(listing.info().damageReport.empty()
+                    ? ArchiveFailureDiagnosis::damagedText(listing.info().url, {})
+                    : listing.info().damageReport);
+    reportError(S::t("Only part of the archive could be read; the listing may be incomplete.",
+                     "Arşivin yalnızca bir kısmı okunabildi; liste eksik olabilir."));
+    return ExitCode::failed;
 }
 
 const ArchiveEntry* ArchiveOpening::entryNamed(const ArchiveListing& listing,

@@ -30,16 +30,22 @@ public:
     ArchiveOpening() = delete;
 
     // The listing, or the exit status after the failure has been reported. A password
-    // problem names `passwordOption`, the option that gives the password.
+    // problem names `passwordOption`, the option that gives the password; an archive found
+    // damaged or truncated is followed by `damageHint`, when given.
     [[nodiscard]] static std::variant<OpenedArchive, ExitCode> open(
         const std::filesystem::path& archive, const std::optional<std::string>& password,
-        std::string_view passwordOption = "--password");
+        std::string_view passwordOption = "--password", std::string_view damageHint = {});
 
     // The entry whose id is `id`, or null after "No such entry" has been reported.
     [[nodiscard]] static const ArchiveEntry* entryNamed(const ArchiveListing& listing,
                                                         const std::string& id);
 
-    // Reports `message` as one line ("kelvane-cli: message"), line breaks folded.
+    // For a listing that holds only part of a damaged archive: reports what is wrong and
+    // returns the failed status; success otherwise. Said after the listing is printed.
+    [[nodiscard]] static ExitCode damageStatus(const ArchiveListing& listing);
+
+    // Reports `message` on standard error: "kelvane-cli: " and its first line, each further
+    // line indented below it; control characters escaped.
     static void reportError(std::string_view message);
 };
 

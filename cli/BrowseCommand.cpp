@@ -86,7 +86,8 @@ ExitCode run(const ParsedCommandLine& arguments) {
         }
         std::fwrite(buffer.data(), 1, buffer.size(), stdout);
     }
-    return std::fflush(stdout) == 0 ? ExitCode::success : ExitCode::failed;
+    if (std::fflush(stdout) != 0) return ExitCode::failed;
+    return ArchiveOpening::damageStatus(listing);
 }
 
 }  // namespace

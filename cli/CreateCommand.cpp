@@ -32,7 +32,9 @@ constexpr std::string_view kDescription =
     "Packs each SOURCE (a file or a folder, stored under its own name) into the new archive\n"
     "DEST and prints the path written: DEST, or its first volume DEST.001 when split. An\n"
     "archive already at DEST is replaced only once the new one is complete; a failed or\n"
-    "interrupted run leaves it as it was.";
+    "interrupted run leaves it as it was. Named pipes, sockets and devices among the sources\n"
+    "are left out, and so are links that lead nowhere or back into their own folder; each\n"
+    "is named on standard error.";
 
 // Bytes below the sources, for the speed shown while packing.
 std::int64_t totalBytes(const std::vector<fs::path>& sources) {
@@ -57,6 +59,32 @@ std::int64_t totalBytes(const std::vector<fs::path>& sources) {
     return total;
 }
 
+// "a, b, c" of the first few, and how many more.
+std::string someOf(const std::vector<std::string>& names) {
+    constexpr std::size_t kShown = 5;
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i) {
+        if (i > 0) text += ", ";
+        text += names[i];
+    }
+    if (names.size() > kShown) text += ", … (" + std::to_string(names.size()) + ")";
+    return text;
+}
+
+void reportLeftOut(const CreationNotes& notes) {
+    if (!notes.skippedSpecialFiles.empty()) {
+        ArchiveOpening::reportError(S::t("Left out named pipes, sockets and devices: ",
+                                         "Adlandırılmış kanallar, soketler ve aygıtlar alınmadı: ") +
+                                    someOf(notes.skippedSpecialFiles));
+    }
+    if (!notes.skippedLinks.empty()) {
+        ArchiveOpening::reportError(
+            S::t("Left out links that lead nowhere or back into their own folder: ",
+                 "Hiçbir yere ya da kendi klasörüne geri giden bağlantılar alınmadı: ") +
+            someOf(notes.skippedLinks));
+    }
+}
+
 ExitCode run(const ParsedCommandLine& arguments) {
     const auto& operands = arguments.operands();
     if (operands.size() < 2) throw UsageError("create needs DEST and at least one SOURCE");
@@ -76,12 +104,14 @@ ExitCode run(const ParsedCommandLine& arguments) {
     }
 
     fs::path written;
+    CreationNotes notes;
     const ExitCode status = EngineOperation::run(
         totalBytes(sources), [&](const std::shared_ptr<ProcessCancellationToken>& token,
                                  const ProgressHandler& onProgress) {
             written = ArchiveEngineService().createArchive(sources, destination, options, token,
-                                                           onProgress);
+                                                           onProgress, &notes);
         });
+    reportLeftOut(notes);
     if (status != ExitCode::success) return status;
     return EngineOperation::printPath(written);
 }

@@ -10,14 +10,19 @@
 #include "EngineOperation.hpp"
 #include "UsageError.hpp"
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
+#include "localization/S.hpp"
+#include "model/ByteSizeFormatter.hpp"
 #include "model/ExtractArchiveOptions.hpp"
 
 namespace kelvane::cli {
 namespace {
 
-constexpr std::array<CommandLineOption, 7> kOptions{{
+constexpr std::array<CommandLineOption, 8> kOptions{{
     kArchivePasswordOption,
+    {"salvage", "",
+     "For a damaged or truncated archive: extract what can be read, keeping only whole files."},
     {"to", "DIR", "Extract into DIR (default: the folder holding the archive)."},
     {"no-smart-subfolder", "",
      "Extract straight into the destination, never into a folder named after the archive."},
@@ -34,7 +39,13 @@ constexpr std::string_view kDescription =
     "not one single folder (several items, or a single loose file), the items go into a\n"
     "new folder named after the archive; an archive whose top is one folder is extracted\n"
     "as it is, and so are selected entries. --no-smart-subfolder turns the new folder off.\n"
-    "Names are taken literally. Entries are never written outside the destination folder.\n"
+    "Names are taken literally. Entries are never written outside the destination folder:\n"
+    "those whose names lead out are left out, and the run fails naming them. A run fails\n"
+    "too when a file the archive lists was not written, or when the archive could only be\n"
+    "read in part; whole files written stay. --salvage reads a damaged or truncated archive\n"
+    "from its start without listing it first, keeps every file it could write whole (in a\n"
+    "folder named after the archive, unless --no-smart-subfolder), and reports how much was\n"
+    "saved.\n"
     "While standard error is a terminal, a progress line shows the share done, the\n"
     "current item and the speed.";
 
@@ -49,6 +60,34 @@ ExtractOverwriteMode overwriteModeOf(const ParsedCommandLine& arguments) {
     return chosen.empty() ? ExtractOverwriteMode(ExtractOverwriteMode::overwrite) : chosen.front();
 }
 
+// Reads what it can of a damaged archive without listing it, and tells how much was saved.
+ExitCode salvage(const std::filesystem::path& archive, const ExtractArchiveOptions& options) {
+    std::error_code error;
+    if (!std::filesystem::exists(archive, error)) {
+        ArchiveOpening::reportError(S::t("Archive file not found.", "Arşiv dosyası bulunamadı.") +
+                                    " (" + archive.string() + ")");
+        return ExitCode::failed;
+    }
+    SalvageReport report;
+    const ExitCode status = EngineOperation::run(
+        ArchiveEngineService::fileSize(archive),
+        [&](const std::shared_ptr<ProcessCancellationToken>& token,
+            const ProgressHandler& onProgress) {
+            report = ArchiveEngineService().salvage(archive, options, token, onProgress);
+        });
+    if (status != ExitCode::success) return status;
+    std::string saved = S::t("Files saved: ", "Kurtarılan dosya: ") +
+                        std::to_string(report.filesSaved) + " (" +
+                        ByteSizeFormatter::format(report.bytesSaved) + ")";
+    if (report.filesRemoved > 0) {
+        saved += S::t("; files that could not be finished were removed: ",
+                      "; tamamlanamayan dosyalar silindi: ") +
+                 std::to_string(report.filesRemoved);
+    }
+    ArchiveOpening::reportError(report.archiveWasDamaged ? report.damage + "\n" + saved : saved);
+    return EngineOperation::printPath(report.destination);
+}
+
 ExitCode run(const ParsedCommandLine& arguments) {
     const auto& operands = arguments.operands();
     if (operands.empty()) throw UsageError("extract needs an ARCHIVE");
@@ -58,8 +97,18 @@ ExitCode run(const ParsedCommandLine& arguments) {
     const std::filesystem::path destination =
         arguments.value("to") ? CreateOptionsParsing::absolutePath(*arguments.value("to"))
                               : archive.parent_path();
+    if (arguments.flag("salvage")) {
+        if (operands.size() > 1) throw UsageError("--salvage takes the whole archive, no ENTRY-ID");
+        return salvage(
+            archive, ExtractArchiveOptions(destination, !arguments.flag("no-smart-subfolder"), mode,
+                                           password));
+    }
 
-    auto opened = ArchiveOpening::open(archive, password);
+    const std::string hint =
+        S::t("To save what can be read of it: kelvane-cli extract --salvage ",
+             "Okunabilen kısmını kurtarmak için: kelvane-cli extract --salvage ") +
+        operands.front();
+    auto opened = ArchiveOpening::open(archive, password, "--password", hint);
     if (const auto* failure = std::get_if<ExitCode>(&opened)) return *failure;
     const ArchiveListing& listing = std::get<OpenedArchive>(opened).listing;
 
@@ -76,12 +125,20 @@ ExitCode run(const ParsedCommandLine& arguments) {
     const ExtractArchiveOptions options(destination, !arguments.flag("no-smart-subfolder"), mode,
                                         password);
     std::filesystem::path extractedTo;
+    bool foundEarlyEnd = false;
     const ExitCode status = EngineOperation::run(
         expectedBytes, [&](const std::shared_ptr<ProcessCancellationToken>& token,
                            const ProgressHandler& onProgress) {
-            extractedTo =
-                ArchiveEngineService().extract(listing, selection, options, token, onProgress);
+            try {
+                extractedTo =
+                    ArchiveEngineService().extract(listing, selection, options, token, onProgress);
+            } catch (const ArchiveEngineError& failure) {
+                foundEarlyEnd = failure.kind() == ArchiveEngineError::Case::processFailed &&
+                                ArchiveFailureDiagnosis::saysEndsEarly(failure.payload());
+                throw;
+            }
         });
+    if (status == ExitCode::failed && foundEarlyEnd) ArchiveOpening::reportError(hint);
     if (status != ExitCode::success) return status;
     return EngineOperation::printPath(extractedTo);
 }
@@ -93,7 +150,7 @@ const CliCommand& extractCommand() {
         "extract",
         "Extract an archive, or some of its entries, into a folder.",
         "[--password P] [--to DIR] [--no-smart-subfolder] "
-        "[--overwrite|--skip-existing|--auto-rename] ARCHIVE [ENTRY-ID...]",
+        "[--overwrite|--skip-existing|--auto-rename] [--salvage] ARCHIVE [ENTRY-ID...]",
         kDescription,
         kOptions,
         run};

@@ -44,7 +44,14 @@ void InterruptWatcher::install() {
             int received = 0;
             if (::sigwait(&signals, &received) != 0) continue;
             if (interrupted.exchange(true)) {
-                // Asked twice: stop without waiting for the tool any longer.
+                // Asked twice: stop without waiting for the tool any longer, and take it
+                // along rather than leave it running.
+                std::shared_ptr<ProcessCancellationToken> token;
+                {
+                    const std::lock_guard lock(tokenLock);
+                    token = watchedToken;
+                }
+                if (token) token->forceStop();
                 ::_exit(static_cast<int>(ExitCode::cancelled));
             }
             cancelWatchedToken();

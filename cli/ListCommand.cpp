@@ -29,7 +29,9 @@ constexpr std::array<CommandLineOption, 5> kOptions{{
 constexpr std::string_view kDescription =
     "Lists every entry of ARCHIVE in the order the archiver reports them, one line each:\n"
     "kind (D folder, F file, * encrypted), size, packed size, local modification time and\n"
-    "path. While a large archive is read, a running count shows on a terminal.\n"
+    "path. While a large archive is read, a running count shows on a terminal. An archive\n"
+    "that could be read only in part is listed as far as it was read, then reported as\n"
+    "damaged (exit status 1).\n"
     "\n"
     "With --json the keys are the field names of the archive facts and the entries; dates\n"
     "are ISO 8601 in UTC or null. --stats adds {\"entries\", \"files\", \"folders\",\n"
@@ -117,7 +119,8 @@ ExitCode run(const ParsedCommandLine& arguments) {
         }
     }
     if (arguments.flag("stats")) printStats(archive);
-    return std::fflush(stdout) == 0 ? ExitCode::success : ExitCode::failed;
+    if (std::fflush(stdout) != 0) return ExitCode::failed;
+    return ArchiveOpening::damageStatus(archive.listing);
 }
 
 }  // namespace

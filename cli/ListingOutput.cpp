@@ -183,6 +183,10 @@ void writeInfo(JsonWriter& writer, const ArchiveInfo& info) {
     writer.number(info.volumeCount);
     writer.key("isModifiable");
     writer.boolean(info.isModifiable);
+    writer.key("isDamaged");
+    writer.boolean(info.isDamaged);
+    writer.key("damageReport");
+    writer.string(info.damageReport);
     writer.key("loadDurationMs");
     writer.number(info.loadDurationMs);
     writer.key("comment");

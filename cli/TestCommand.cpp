@@ -8,6 +8,7 @@
 #include "ArchiveOpening.hpp"
 #include "CreateOptionsParsing.hpp"
 #include "EngineOperation.hpp"
+#include "ListingOutput.hpp"
 #include "UsageError.hpp"
 #include "engine/ArchiveEngineService.hpp"
 
@@ -21,9 +22,10 @@ constexpr std::array<CommandLineOption, 2> kOptions{{
 
 constexpr std::string_view kDescription =
     "Runs the archiver that extracts ARCHIVE in its test mode over every entry and prints\n"
-    "the outcome: the number of files that passed, or the archiver's own report of what\n"
-    "failed. Exit status 0 when the test passed, 1 when it did not, 3 when a password is\n"
-    "needed or wrong.";
+    "the number of files that passed; a failed test is reported on standard error, saying\n"
+    "what is wrong in the archiver's words. An archive that could only be read in part is\n"
+    "damaged and fails. Exit status 0 when the test passed, 1 when it did not, 3 when a\n"
+    "password is needed or wrong.";
 
 ExitCode run(const ParsedCommandLine& arguments) {
     if (arguments.operands().size() != 1) throw UsageError("test needs exactly one ARCHIVE");
@@ -41,11 +43,15 @@ ExitCode run(const ParsedCommandLine& arguments) {
             result = ArchiveEngineService().testArchive(listing, password, token, onProgress);
         });
     if (status != ExitCode::success) return status;
-    std::string summary = result.summary;
-    if (!summary.ends_with('\n')) summary += '\n';
+    if (!result.passed) {
+        ArchiveOpening::reportError(result.summary);
+        return ExitCode::failed;
+    }
+    std::string summary;
+    ListingOutput::appendPrintable(summary, result.summary);
+    summary += '\n';
     std::fputs(summary.c_str(), stdout);
-    std::fflush(stdout);
-    return result.passed ? ExitCode::success : ExitCode::failed;
+    return std::fflush(stdout) == 0 ? ExitCode::success : ExitCode::failed;
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ packages=(
   libgtest-dev libgmock-dev googletest xvfb xauth xdotool imagemagick libbenchmark-dev
   # the window driven end to end needs a window manager; archives of other programs for tests
   openbox zip unzip
+  # the bounded fuzzing of the test command: clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
   # the end-to-end tests of the window: a private session bus, the desktop's file
   # associations, the clipboard and window queries, and their driver
   dbus xdg-utils file xclip x11-utils python3

@@ -76,6 +76,14 @@ public:
     [[nodiscard]] const std::optional<ArchiveListing>& listing() const {
         return browser_.listing();
     }
+    // Only part of the shown archive could be read (ArchiveInfo::isDamaged): the summary card
+    // says so, with `shownArchiveDamageReport`.
+    [[nodiscard]] bool isShownArchiveDamaged() const {
+        return listing() && listing()->info().isDamaged;
+    }
+    [[nodiscard]] QString shownArchiveDamageReport() const {
+        return listing() ? QString::fromStdString(listing()->info().damageReport) : QString();
+    }
     [[nodiscard]] const QString& currentFolderPath() const { return browser_.currentFolderPath(); }
     [[nodiscard]] const EntrySelection& selectedEntryIDs() const {
         return browser_.selectedEntryIDs();

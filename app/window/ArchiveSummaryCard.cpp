@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextOption>
-
 #include <algorithm>
 #include <cmath>
 
@@ -22,26 +21,48 @@ constexpr int kGap = 5;
 // Between the sizes and the saved share at the far end of the line.
 constexpr int kSavedGap = 8;
 
-QFont badgeFont() { return WindowStyle::font(10, QFont::Bold); }
-QFont tagFont() { return WindowStyle::font(9.5, QFont::DemiBold); }
-QFont physicalFont() { return WindowStyle::font(12, QFont::Bold); }
-QFont arrowFont() { return WindowStyle::font(10); }
-QFont unpackedFont() { return WindowStyle::font(11, QFont::Medium); }
-QFont savedFont() { return WindowStyle::font(10.5, QFont::Bold); }
-QFont countsFont() { return WindowStyle::font(10); }
+QFont badgeFont() {
+    return WindowStyle::font(10, QFont::Bold);
+}
+QFont tagFont() {
+    return WindowStyle::font(9.5, QFont::DemiBold);
+}
+QFont physicalFont() {
+    return WindowStyle::font(12, QFont::Bold);
+}
+QFont arrowFont() {
+    return WindowStyle::font(10);
+}
+QFont unpackedFont() {
+    return WindowStyle::font(11, QFont::Medium);
+}
+QFont savedFont() {
+    return WindowStyle::font(10.5, QFont::Bold);
+}
+QFont countsFont() {
+    return WindowStyle::font(10);
+}
 
 // Rounded up: a box of the rounded-down width makes the eliding think the text does not fit.
 int advance(const QFont& font, const QString& text) {
     return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
-QString savedText(double saved) { return QString::asprintf("-%.0f%%", saved); }
-QString filesText(const ArchiveInfo& info) { return qs(S::filesCountText(info.fileCount)); }
-QString foldersText(const ArchiveInfo& info) { return qs(S::foldersCountText(info.folderCount)); }
+QString savedText(double saved) {
+    return QString::asprintf("-%.0f%%", saved);
+}
+QString filesText(const ArchiveInfo& info) {
+    return qs(S::filesCountText(info.fileCount));
+}
+QString foldersText(const ArchiveInfo& info) {
+    return qs(S::foldersCountText(info.folderCount));
+}
 QString countsText(const ArchiveInfo& info) {
     return filesText(info) + QStringLiteral(" · ") + foldersText(info);
 }
-QString arrowText() { return QStringLiteral("→"); }
+QString arrowText() {
+    return QStringLiteral("→");
+}
 
 // Sizes and the share read left to right, each in its box, whatever the window's direction.
 void drawLeftToRight(QPainter& painter, const QRect& box, const QString& text) {
@@ -64,7 +85,12 @@ void ArchiveSummaryCard::setInfo(const ArchiveInfo& info) {
     info_ = info;
     QStringList names;
     for (const Tag& tag : tags()) names << tag.text;
-    setToolTip(names.join(QStringLiteral(" · ")));
+    QString tip = names.join(QStringLiteral(" · "));
+    // The tools' own words on what is wrong, where they said something.
+    if (info.isDamaged && !info.damageReport.empty()) {
+        tip += QStringLiteral("\n") + QString::fromStdString(info.damageReport).left(600);
+    }
+    setToolTip(tip);
     updateGeometry();
     update();
 }
@@ -117,15 +143,24 @@ std::vector<ArchiveSummaryCard::Tag> ArchiveSummaryCard::tags() const {
     std::vector<Tag> result;
     if (!info_) return result;
     const QPalette& pal = palette();
+    // First, so it keeps its title when the card is narrow: only part of the archive could
+    // be read, and the user should know before trusting what the table shows.
+    if (info_->isDamaged) {
+        result.push_back({QStringLiteral("exclamationmark.triangle.fill"),
+                          qs(S::t("Damaged", "Hasarlı")), WindowStyle::red(pal)});
+    }
     if (info_->hasEncryptedEntries) {
-        result.push_back({QStringLiteral("lock.fill"), qs(S::statEncrypted()), WindowStyle::orange(pal)});
+        result.push_back(
+            {QStringLiteral("lock.fill"), qs(S::statEncrypted()), WindowStyle::orange(pal)});
     }
     if (info_->isSolid) {
-        result.push_back({QStringLiteral("cube.fill"), QStringLiteral("Solid"), WindowStyle::purple(pal)});
+        result.push_back(
+            {QStringLiteral("cube.fill"), QStringLiteral("Solid"), WindowStyle::purple(pal)});
     }
     if (info_->isMultiVolume) {
         result.push_back({QStringLiteral("square.stack.fill"),
-                          QString::number(info_->volumeCount) + QLatin1Char('x'), WindowStyle::blue(pal)});
+                          QString::number(info_->volumeCount) + QLatin1Char('x'),
+                          WindowStyle::blue(pal)});
     }
     return result;
 }
@@ -148,7 +183,8 @@ ArchiveSummaryCard::Layout ArchiveSummaryCard::layout() const {
     int x = left + badgeWidth + 6;
     const std::vector<Tag> shownTags = tags();
     std::vector<int> widths;
-    for (const Tag& tag : shownTags) widths.push_back(6 + 10 + 3 + advance(tagFont(), tag.text) + 6);
+    for (const Tag& tag : shownTags)
+        widths.push_back(6 + 10 + 3 + advance(tagFont(), tag.text) + 6);
     layout.tagTitles.assign(shownTags.size(), true);
     const auto total = [&] {
         int sum = 0;
@@ -176,7 +212,8 @@ ArchiveSummaryCard::Layout ArchiveSummaryCard::layout() const {
     const int savedWidth = advance(savedFont(), savedText(savedPercent(info)));
     const int savedLeft = right - savedWidth;
     layout.saved = place(QRect(savedLeft, y, savedWidth, lineHeight));
-    const int physicalWidth = std::min(advance(physicalFont(), physical), savedLeft - kSavedGap - left);
+    const int physicalWidth =
+        std::min(advance(physicalFont(), physical), savedLeft - kSavedGap - left);
     layout.physical = place(QRect(left, y, physicalWidth, lineHeight));
     x = left + physicalWidth + kGap;
     const int arrowWidth = advance(arrowFont(), arrowText());

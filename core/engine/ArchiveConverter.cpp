@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <system_error>
 #include <vector>
 
 #include "engine/ArchiveCreator.hpp"
 #include "engine/ArchiveEngineError.hpp"
+#include "engine/ArchiveLock.hpp"
 #include "engine/ArchiveExtractor.hpp"
 #include "model/ExtractArchiveOptions.hpp"
 #include "platform/AppFolders.hpp"
@@ -54,6 +56,14 @@ fs::path ArchiveConverter::convertArchive(
     const std::optional<std::string>& sourcePassword,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
+    // The source is read whole; a change to it meanwhile would be half in the new archive. An
+    // archive converted into its own place is locked once, for the writing.
+    std::optional<ArchiveLock> sourceLock;
+    if (ArchiveLock::lockFileFor(listing.info().url, ArchiveLock::Place::archive) !=
+        ArchiveLock::lockFileFor(destination, ArchiveLock::Place::archive)) {
+        sourceLock.emplace(ArchiveLock::acquire(listing.info().url, ArchiveLock::Place::archive,
+                                                true, cancellation, onProgress));
+    }
     const WorkFolder work;
 
     ExtractArchiveOptions extraction{work.path()};

@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "engine/ArchiveEngineError.hpp"
+#include "engine/ArchiveLock.hpp"
 #include "engine/ArchiverRun.hpp"
+#include "engine/CreationSourceScan.hpp"
 #include "engine/ProgressHandler.hpp"
 #include "engine/SevenZipListFile.hpp"
 #include "engine/StagedArchiveOutput.hpp"
@@ -65,11 +67,33 @@ std::vector<std::string> junkNamesBelow(const std::vector<fs::path>& sources) {
     return {names.begin(), names.end()};
 }
 
+// True when 7-Zip ended with its warning status and every item it warned about is a link
+// that was left out anyway: it looks at an excluded link before it sees the exclusion,
+// and warns that the link leads nowhere, but writes the archive without it.
+bool onlyWarnedAbout(const ProcessResult& result, const std::vector<std::string>& leftOutLinks) {
+    constexpr int kWarningStatus = 1;
+    if (result.exitCode != kWarningStatus || leftOutLinks.empty()) return false;
+    bool named = false;
+    const std::string text = result.stderrString();
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.starts_with('/')) continue;
+        if (std::find(leftOutLinks.begin(), leftOutLinks.end(), line) == leftOutLinks.end()) {
+            return false;
+        }
+        named = true;
+    }
+    return named;
+}
+
 fs::path createWithSevenZip(const fs::path& tool, const std::vector<fs::path>& sources,
                             StagedArchiveOutput& output, const CreateArchiveOptions& options,
                             std::vector<std::string> excludedStoredPaths,
                             const std::shared_ptr<ProcessCancellationToken>& cancellation,
-                            const ProgressHandler& onProgress, bool storeLinks) {
+                            const ProgressHandler& onProgress, bool storeLinks,
+                            const std::vector<std::string>& leftOutLinks) {
     SevenZipCreationNames names;
     names.storeLinks = storeLinks;
     names.excludedStoredPaths = std::move(excludedStoredPaths);
@@ -94,7 +118,9 @@ fs::path createWithSevenZip(const fs::path& tool, const std::vector<fs::path>& s
         {tool,
          SevenZipToolContract::createArguments(output.stagingPath(), sources, options, names)},
         cancellation, ArchiverRun::sevenZipPercentages(), onProgress);
-    ArchiverRun::expectSuccess(result, {ArchiverRun::Tool::sevenZip, "7zz create", {}, false});
+    if (!onlyWarnedAbout(result, leftOutLinks)) {
+        ArchiverRun::expectSuccess(result, {ArchiverRun::Tool::sevenZip, "7zz create", {}, false});
+    }
     const bool split = SevenZipToolContract::volumeSwitch(options.volumeSplit).has_value();
     return split ? output.commitVolumes() : output.commitSingleFile();
 }
@@ -130,13 +156,21 @@ fs::path ArchiveCreator::createArchive(
     const CreateArchiveOptions& options,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders,
-    LinkHandling links) {
+    LinkHandling links, CreationNotes* notes) {
     if (sources.empty()) throw ArchiveEngineError::processFailed("No input files selected.");
 
     const fs::path target = cleanAbsolute(destination);
-    std::vector<fs::path> sourcePaths;
-    sourcePaths.reserve(sources.size());
-    for (const fs::path& source : sources) sourcePaths.push_back(cleanAbsolute(source));
+    std::vector<fs::path> cleanedSources;
+    cleanedSources.reserve(sources.size());
+    for (const fs::path& source : sources) cleanedSources.push_back(cleanAbsolute(source));
+
+    const bool compound = isCompoundTar(options.format);
+    // Only 7-Zip follows links; the tar tool and 7-Zip told to store links pack them as such.
+    const CreationSourceScan scan(cleanedSources,
+                                  !compound && links == LinkHandling::followLinks);
+    if (notes != nullptr) *notes = scan.notes();
+    std::vector<fs::path> sourcePaths = scan.keptSources();
+    if (sourcePaths.empty()) throw ArchiveEngineError::processFailed("No input files selected.");
 
     std::error_code error;
     const fs::file_status existing = fs::symlink_status(target, error);
@@ -145,20 +179,25 @@ fs::path ArchiveCreator::createArchive(
             S::t("A folder with this name already exists: ", "Bu adla bir klasör zaten var: ") +
             target.string());
     }
-    std::vector<std::string> excludedStoredPaths;
-    if (fs::exists(existing)) excludedStoredPaths = storedPathsInside(target, sourcePaths);
+    std::vector<std::string> excludedStoredPaths = scan.excludedStoredPaths();
+    if (fs::exists(existing)) {
+        for (std::string& stored : storedPathsInside(target, sourcePaths)) {
+            excludedStoredPaths.push_back(std::move(stored));
+        }
+    }
 
-    const bool compound = isCompoundTar(options.format);
     const fs::path tool = ArchiverRun::locate(
-        compound ? ArchiverRun::Tool::bsdtar : ArchiverRun::Tool::sevenZip, searchFolders);
+        compound ? ArchiverRun::Tool::anyTar : ArchiverRun::Tool::sevenZip, searchFolders);
 
+    const ArchiveLock lock =
+        ArchiveLock::acquire(target, ArchiveLock::Place::archive, false, cancellation, onProgress);
     StagedArchiveOutput output(target);
     const fs::path written =
         compound ? createCompoundTar(tool, sourcePaths, output, options, excludedStoredPaths,
                                      cancellation, onProgress)
                  : createWithSevenZip(tool, sourcePaths, output, options,
                                       std::move(excludedStoredPaths), cancellation, onProgress,
-                                      links == LinkHandling::storeLinks);
+                                      links == LinkHandling::storeLinks, scan.notes().skippedLinks);
     notifyProgress(onProgress, 1.0);
     return written;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/CreationNotes.hpp"
 #include "engine/ProgressHandler.hpp"
 #include "model/CreateArchiveOptions.hpp"
 #include "process/BinaryLocator.hpp"
@@ -29,6 +30,10 @@ public:
     //
     // Names holding "*" or "?" are taken literally: 7-Zip then runs with exact names, and
     // the "._*" junk files found below the sources are left out by name.
+    // Named pipes, sockets and devices among the sources are left out, and so are links
+    // (when followed) that lead nowhere or back into a folder on their way; `notes`, when
+    // given, hears which.
+    //
     // Whether a symbolic link among the sources is packed as the item it points to (what a
     // user choosing files expects) or as a link (a re-packed archive must hold only what the
     // old one held, and a link it held may point anywhere). bsdtar always stores links.
@@ -41,7 +46,7 @@ public:
         const ProgressHandler& onProgress,
         const BinaryLocator::SearchFolders& searchFolders =
             BinaryLocator::SearchFolders::standard(),
-        LinkHandling links = LinkHandling::followLinks);
+        LinkHandling links = LinkHandling::followLinks, CreationNotes* notes = nullptr);
 };
 
 }  // namespace kelvane

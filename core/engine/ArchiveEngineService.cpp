@@ -13,6 +13,7 @@
 #include "engine/ArchiveCreator.hpp"
 #include "engine/ArchiveExtractor.hpp"
 #include "engine/ArchiveModifier.hpp"
+#include "engine/ArchiveSalvager.hpp"
 #include "engine/ArchiveTester.hpp"
 #include "engine/CacheExtractor.hpp"
 #include "engine/ListingDispatch.hpp"
@@ -174,6 +175,8 @@ std::optional<ProgressReport> ArchiveEngineService::parseSevenZipProgress(std::s
     // backspaces too, so the last percentage wins and no erased text leaks into the detail.
     for (const std::string_view piece : ProgressText::splitAtAnyOf(chunk, "\r\n\b")) {
         const std::string_view trimmed = ProgressText::trimmedSpacesAndTabs(piece);
+        // "- name" names the entry being extracted ("-bb1"); a "%" in it is no percentage.
+        if (trimmed.starts_with("- ")) continue;
         const std::size_t percent = trimmed.find('%');
         if (percent == std::string_view::npos) continue;
         const auto value =
@@ -199,8 +202,17 @@ std::filesystem::path ArchiveEngineService::createArchive(
     const std::vector<std::filesystem::path>& sources, const std::filesystem::path& destination,
     const CreateArchiveOptions& options,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
+    const ProgressHandler& onProgress, CreationNotes* notes) const {
+    return ArchiveCreator::createArchive(sources, destination, options, cancellation, onProgress,
+                                         BinaryLocator::SearchFolders::standard(),
+                                         ArchiveCreator::LinkHandling::followLinks, notes);
+}
+
+SalvageReport ArchiveEngineService::salvage(
+    const std::filesystem::path& archive, const ExtractArchiveOptions& options,
+    const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress) const {
-    return ArchiveCreator::createArchive(sources, destination, options, cancellation, onProgress);
+    return ArchiveSalvager::salvage(archive, options, cancellation, onProgress);
 }
 
 std::filesystem::path ArchiveEngineService::convertArchive(

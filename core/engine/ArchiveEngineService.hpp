@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/CreationNotes.hpp"
 #include "engine/ProgressHandler.hpp"
+#include "engine/SalvageReport.hpp"
 #include "model/ArchiveEditSupport.hpp"
 #include "model/ArchiveEntry.hpp"
 #include "model/ArchiveTestResult.hpp"
@@ -151,9 +153,18 @@ public:
 
     // Packs files and folders into a new archive (ArchiveCreator) and returns it, or its
     // first volume. An archive already at the destination is replaced only on success.
+    // `notes`, when given, hears what was left out of the sources (named pipes, devices,
+    // links that lead nowhere or round in a circle).
     [[nodiscard]] std::filesystem::path createArchive(
         const std::vector<std::filesystem::path>& sources, const std::filesystem::path& destination,
         const CreateArchiveOptions& options,
+        const std::shared_ptr<ProcessCancellationToken>& cancellation,
+        const ProgressHandler& onProgress, CreationNotes* notes = nullptr) const;
+
+    // Extracts what can be read of an archive that cannot be listed or extracted whole (a
+    // truncated download), keeping only the files the tool wrote whole (ArchiveSalvager).
+    [[nodiscard]] SalvageReport salvage(
+        const std::filesystem::path& archive, const ExtractArchiveOptions& options,
         const std::shared_ptr<ProcessCancellationToken>& cancellation,
         const ProgressHandler& onProgress) const;
 

@@ -1,19 +1,30 @@
 #include "engine/ArchiveExtractor.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
+#include <chrono>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveLock.hpp"
 #include "engine/ArchiverRun.hpp"
+#include "engine/ContainedPath.hpp"
+#include "engine/EscapingEntryName.hpp"
 #include "engine/ExtractionLinkGuard.hpp"
 #include "engine/ExtractionRollback.hpp"
+#include "engine/ExtractionTranscript.hpp"
 #include "engine/SevenZipListFile.hpp"
 #include "engine/TarStreamExtractor.hpp"
+#include "engine/UnarchiverLister.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
 #include "localization/S.hpp"
+#include "model/TarStreamFacts.hpp"
 #include "platform/UnicodeText.hpp"
 #include "process/LineProgressCounter.hpp"
 #include "process/SevenZipToolContract.hpp"
@@ -25,6 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kListFilePrefix = "kelvane-extract-";
+constexpr std::string_view kExclusionFilePrefix = "kelvane-exclude-";
+// How many names a message lists before it only counts.
+constexpr std::size_t kNamesShown = 3;
 
 const ArchiveDirectoryIndex& indexOf(const ArchiveListing& listing) {
     return listing.tree() ? *listing.tree() : ArchiveDirectoryIndex::empty();
@@ -65,6 +79,119 @@ std::int64_t fileCountOf(std::span<const ArchiveEntry> entries) {
                          [](const ArchiveEntry& entry) { return !entry.isDirectory(); });
 }
 
+ExtractionTranscript::Tool transcriptToolFor(ArchiveEngineKind engine) {
+    if (engine == ArchiveEngineKind::unarchiver) return ExtractionTranscript::Tool::unarchiver;
+    if (engine == ArchiveEngineKind::tarStream) return ExtractionTranscript::Tool::bsdtar;
+    return ExtractionTranscript::Tool::sevenZip;
+}
+
+std::string archiveNameOf(const ArchiveListing& listing) {
+    const fs::path name = listing.info().url.filename();
+    return name.empty() ? listing.info().url.string() : name.string();
+}
+
+// "a, b, c …" of the first few names.
+template <class Names>
+std::string someNames(const Names& names, std::size_t total) {
+    std::string text;
+    std::size_t shown = 0;
+    for (const auto& name : names) {
+        if (shown == kNamesShown) break;
+        if (shown++ > 0) text += ", ";
+        text += std::string(name);
+    }
+    if (total > shown) text += ", …";
+    return text;
+}
+
+std::string verdictText(const ExtractionRollback::Verdict& verdict) {
+    std::string text = S::t("Complete files written: ", "Eksiksiz yazılan dosya: ") +
+                       std::to_string(verdict.kept);
+    if (verdict.removed > 0) {
+        text += S::t("; incomplete files were removed.", "; eksik dosyalar silindi.");
+        text += " (" +
+                someNames(verdict.removedNames, static_cast<std::size_t>(verdict.removed)) + ")";
+    }
+    return text;
+}
+
+// Whether anything is where the tool writes the entry: its path read with "/" alone as the
+// separator (7-Zip, bsdtar) or with "\" as well (the unarchiver).
+bool somethingWrittenFor(const fs::path& destination, const ArchiveEntry& entry) {
+    for (const std::string_view name : {entry.rawPath(), entry.id()}) {
+        const auto place = ContainedPath::join(destination, name);
+        if (!place) return true;  // a name the tools rewrite; nothing to tell by
+        struct stat status {};
+        if (::lstat(place->c_str(), &status) == 0) return true;
+    }
+    return false;
+}
+
+// The files the run was asked for that are nowhere afterwards. Entries whose names the
+// listing had to repair (not UTF-8) are written under other bytes, and device and pipe
+// entries are never written: neither can be looked for.
+struct WrittenFiles {
+    std::int64_t looked = 0;
+    std::int64_t missing = 0;
+};
+
+WrittenFiles writtenFiles(const fs::path& destination, std::span<const ArchiveEntry> targets,
+                          const ArchiveListing& listing) {
+    std::unordered_set<std::string_view> neverWritten;
+    if (const auto& facts = listing.info().tarStreamFacts) {
+        for (const std::string& path : facts->unrestorableEntryPaths) neverWritten.insert(path);
+    }
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    WrittenFiles files;
+    for (const ArchiveEntry& target : targets) {
+        if (target.isDirectory() || neverWritten.contains(target.rawPath()) ||
+            target.rawPath().find(kReplacement) != std::string_view::npos ||
+            EscapingEntryName::leavesDestination(target.rawPath())) {
+            continue;
+        }
+        ++files.looked;
+        if (!somethingWrittenFor(destination, target)) ++files.missing;
+    }
+    return files;
+}
+
+// Why a run the tool called a success is not one, in one or two lines naming the archive.
+std::string incompleteExtractionText(const ArchiveListing& listing, const WrittenFiles& files,
+                                     const std::vector<ArchiveEntry>& escaping,
+                                     bool damagedWhole) {
+    const std::string archive = archiveNameOf(listing);
+    std::vector<std::string> lines;
+    if (!escaping.empty()) {
+        std::vector<std::string_view> names;
+        for (const ArchiveEntry& entry : escaping) names.push_back(entry.rawPath());
+        lines.push_back(S::t("Entries whose names lead outside the destination folder were not "
+                             "extracted: ",
+                             "Adları hedef klasörün dışına çıkan öğeler çıkarılmadı: ") +
+                        archive + " (" + std::to_string(escaping.size()) + ": " +
+                        someNames(names, names.size()) + ")");
+    }
+    if (files.missing > 0) {
+        // Written of listed, as "3/4".
+        lines.push_back(S::t("This archive is damaged: fewer files were extracted than it lists: ",
+                             "Bu arşiv hasarlı: listelediğinden daha az dosya çıkarıldı: ") +
+                        archive + " (" + std::to_string(files.looked - files.missing) + "/" +
+                        std::to_string(files.looked) + ")");
+    } else if (damagedWhole) {
+        lines.push_back(listing.info().damageReport.empty()
+                            ? S::t("This archive is damaged; only the part that could be read "
+                                   "was extracted: ",
+                                   "Bu arşiv hasarlı; yalnızca okunabilen kısmı çıkarıldı: ") +
+                                  archive
+                            : listing.info().damageReport);
+    }
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    return text;
+}
+
 ArchiveEngineError selectionNotFound(std::int64_t done, std::int64_t asked) {
     return ArchiveEngineError::processFailed(
         S::t("Only ", "Seçilen ") + std::to_string(done) + S::t(" of ", " / ") +
@@ -100,6 +227,12 @@ fs::path ArchiveExtractor::extract(const ArchiveListing& listing,
         }
         break;
     }
+    // Extractions into one folder take turns: a name one run picks to avoid an existing file
+    // is free for another only once the first has written it, and a failed run takes back
+    // only what it wrote itself.
+    const ArchiveLock folderLock = ArchiveLock::acquire(
+        destination, ArchiveLock::Place::extractionFolder, false, cancellation, onProgress);
+
     // The folders this run makes for its destination (the smart subfolder, a folder typed in
     // the sheet), deepest first: a run that ends without keeping anything takes them back, so
     // a cancelled or refused extraction leaves no empty folder named after the archive.
@@ -120,19 +253,36 @@ fs::path ArchiveExtractor::extract(const ArchiveListing& listing,
 
     std::vector<ArchiveEntry> selection;
     if (!selectedEntries.empty()) selection = indexOf(listing).descendantEntries(selectedEntries);
-    const ExtractionRollback rollback(
-        destination, selectedEntries.empty() ? std::span<const ArchiveEntry>(listing.entries())
-                                             : std::span<const ArchiveEntry>(selection));
+    const std::span<const ArchiveEntry> targets =
+        selectedEntries.empty() ? std::span<const ArchiveEntry>(listing.entries())
+                                : std::span<const ArchiveEntry>(selection);
+
+    // Entries whose names would put them outside the destination are never handed to a tool.
+    std::vector<ArchiveEntry> escaping;
+    ExtractionRouteRun routeRun;
+    for (const ArchiveEntry& target : targets) {
+        if (EscapingEntryName::leavesDestination(target.rawPath()) ||
+            EscapingEntryName::leavesDestination(target.id())) {
+            escaping.push_back(target);
+            routeRun.excludedRawPaths.emplace_back(target.rawPath());
+        }
+    }
+    ExtractionTranscript transcript(transcriptToolFor(listing.info().extractEngine), destination);
+    routeRun.transcript = &transcript;
+
+    const ExtractionRollback rollback(destination, targets);
     try {
-        if (listing.info().extractEngine == ArchiveEngineKind::tarStream) {
+        if (!escaping.empty() && escaping.size() == targets.size()) {
+            // Nothing is left to extract; no tool runs.
+        } else if (listing.info().extractEngine == ArchiveEngineKind::tarStream) {
             TarStreamExtractor::extract(listing, selectedEntries, destination, options,
-                                        cancellation, onProgress, searchFolders);
+                                        cancellation, onProgress, searchFolders, routeRun);
         } else if (listing.info().extractEngine == ArchiveEngineKind::unarchiver) {
             extractWithUnar(listing, selectedEntries, destination, options, cancellation,
-                            onProgress, searchFolders);
+                            onProgress, searchFolders, routeRun);
         } else {
             extractWithSevenZip(listing, selectedEntries, destination, options, cancellation,
-                                onProgress, searchFolders);
+                                onProgress, searchFolders, routeRun);
         }
     } catch (const ArchiveEngineError& error) {
         switch (error.kind()) {
@@ -143,13 +293,10 @@ fs::path ArchiveExtractor::extract(const ArchiveListing& listing,
                 removeMadeFoldersIfEmpty();
                 throw;
             case ArchiveEngineError::Case::processFailed: {
-                const std::int64_t kept = rollback.removeIncomplete();
+                const ExtractionRollback::Verdict verdict = rollback.keepVerified(transcript);
                 removeMadeFoldersIfEmpty();
-                throw ArchiveEngineError::processFailed(
-                    error.payload() + "\n" +
-                    S::t("Complete files written: ", "Eksiksiz yazılan dosya: ") +
-                    std::to_string(kept) +
-                    S::t("; incomplete files were removed.", "; eksik dosyalar silindi."));
+                throw ArchiveEngineError::processFailed(error.payload() + "\n" +
+                                                        verdictText(verdict));
             }
             case ArchiveEngineError::Case::binaryNotFound:
             case ArchiveEngineError::Case::unsupportedModification:
@@ -160,6 +307,24 @@ fs::path ArchiveExtractor::extract(const ArchiveListing& listing,
     } catch (...) {
         removeMadeFoldersIfEmpty();
         throw;
+    }
+
+    // The tool said it succeeded; what it wrote must bear it out.
+    const WrittenFiles files = writtenFiles(destination, targets, listing);
+    // Of an archive found damaged as a whole, only what its checksums prove is kept: the
+    // tool may have written the rest from the damaged part without a word.
+    std::optional<ExtractionRollback::Verdict> proven;
+    if (listing.info().isDamaged) proven = rollback.keepProven();
+    const bool damagedWhole = listing.info().isDamaged && (selectedEntries.empty() || proven->removed > 0);
+    if (files.missing > 0 || !escaping.empty() || damagedWhole) {
+        std::string text = incompleteExtractionText(listing, files, escaping, damagedWhole);
+        if (proven) {
+            text += "\n" + verdictText(*proven);
+        } else if (transcript.tooManyFlagged() || !transcript.flagged().empty()) {
+            text += "\n" + verdictText(rollback.keepVerified(transcript));
+        }
+        removeMadeFoldersIfEmpty();
+        throw ArchiveEngineError::processFailed(std::move(text));
     }
     return destination;
 }
@@ -213,7 +378,8 @@ void ArchiveExtractor::extractWithSevenZip(
     const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
     const fs::path& destination, const ExtractArchiveOptions& options,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
-    const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
+    const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders,
+    const ExtractionRouteRun& routeRun) {
     const fs::path executable = ArchiverRun::locate(ArchiverRun::Tool::sevenZip, searchFolders);
 
     std::vector<ArchiveEntry> targets;
@@ -231,6 +397,10 @@ void ArchiveExtractor::extractWithSevenZip(
         for (const ArchiveEntry& target : targets) names.emplace_back(target.rawPath());
         listFile.emplace(kListFilePrefix, names);
     }
+    std::optional<SevenZipListFile> exclusionFile;
+    if (!routeRun.excludedRawPaths.empty()) {
+        exclusionFile.emplace(kExclusionFilePrefix, routeRun.excludedRawPaths);
+    }
     // 7-Zip replaces a "*" in its output folder with the archive's name, whatever "-spd"
     // says, so such a folder is reached as the working directory instead; the other paths
     // are made absolute for that run.
@@ -238,16 +408,22 @@ void ArchiveExtractor::extractWithSevenZip(
     const auto runPath = [starInDestination](const fs::path& path) {
         return starInDestination ? fs::absolute(path) : path;
     };
+    const auto listedPath = [&runPath](const std::optional<SevenZipListFile>& file) {
+        return file ? std::optional<fs::path>(runPath(file->path())) : std::nullopt;
+    };
     const std::vector<std::string> arguments = SevenZipToolContract::extractArguments(
         runPath(listing.info().url), starInDestination ? fs::path(".") : destination,
-        options.overwriteMode, options.password,
-        listFile ? std::optional<fs::path>(runPath(listFile->path())) : std::nullopt);
+        options.overwriteMode, options.password, listedPath(listFile), listedPath(exclusionFile));
 
-    const ProcessResult result =
-        ArchiverRun::run({executable, arguments,
-                          starInDestination ? std::optional<fs::path>(destination) : std::nullopt},
-                         cancellation, ArchiverRun::sevenZipPercentages(), onProgress);
+    ArchiverRun::Invocation invocation{
+        executable, arguments,
+        starInDestination ? std::optional<fs::path>(destination) : std::nullopt};
+    if (routeRun.transcript != nullptr) invocation.observers = routeRun.transcript->observers();
+    const ProcessResult result = ArchiverRun::run(invocation, cancellation,
+                                                  ArchiverRun::sevenZipPercentages(), onProgress);
+    if (routeRun.transcript != nullptr) routeRun.transcript->finishRun();
     listFile.reset();
+    exclusionFile.reset();
 
     ArchiverRun::expectSuccess(result, {ArchiverRun::Tool::sevenZip,
                                         "7zz extract",
@@ -269,18 +445,24 @@ void ArchiveExtractor::extractWithUnar(
     const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
     const fs::path& destination, const ExtractArchiveOptions& options,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
-    const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
+    const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders,
+    const ExtractionRouteRun& routeRun) {
     const fs::path executable = ArchiverRun::locate(ArchiverRun::Tool::unar, searchFolders);
     const fs::path& archive = listing.info().url;
     const bool hadPassword = hasPassword(options);
 
     const auto runOnce = [&](LineProgressCounter& counter, bool indexMode,
                              const std::vector<std::string>& selectors) {
-        const ProcessResult result = ArchiverRun::run(
-            {executable,
-             UnarchiverToolContract::extractArguments(archive, destination, options.overwriteMode,
-                                                      options.password, indexMode, selectors)},
-            cancellation, ArchiverRun::countedLines(counter), onProgress);
+        ArchiverRun::Invocation invocation{
+            executable,
+            UnarchiverToolContract::extractArguments(archive, destination, options.overwriteMode,
+                                                     options.password, indexMode, selectors)};
+        if (routeRun.transcript != nullptr) {
+            invocation.observers = routeRun.transcript->observers();
+        }
+        const ProcessResult result = ArchiverRun::run(invocation, cancellation,
+                                                      ArchiverRun::countedLines(counter), onProgress);
+        if (routeRun.transcript != nullptr) routeRun.transcript->finishRun();
         ArchiverRun::expectSuccess(
             result, unarRules(archive, listing.info().hasEncryptedEntries, hadPassword));
         // The unarchiver succeeds without writing anything when no selector matches. It says
@@ -291,7 +473,11 @@ void ArchiveExtractor::extractWithUnar(
         }
     };
 
-    if (selectedEntries.empty()) {
+    // The unarchiver cannot be told to leave entries out, only which ones to take: with
+    // entries to leave out, the whole archive is taken as a selection of all the others.
+    const std::unordered_set<std::string_view> excluded(routeRun.excludedRawPaths.begin(),
+                                                        routeRun.excludedRawPaths.end());
+    if (selectedEntries.empty() && excluded.empty()) {
         ExtractionLinkGuard::secure(destination, listing.entries(), options.overwriteMode);
         LineProgressCounter counter(listing.info().fileCount < 2 ? 1 : listing.info().fileCount);
         runOnce(counter, false, {});
@@ -299,16 +485,46 @@ void ArchiveExtractor::extractWithUnar(
         return;
     }
 
-    const std::vector<ArchiveEntry> all = indexOf(listing).descendantEntries(selectedEntries);
-    std::vector<ArchiveEntry> targets;
-    std::copy_if(all.begin(), all.end(), std::back_inserter(targets),
-                 [](const ArchiveEntry& entry) { return !entry.isDirectory(); });
-    if (targets.empty()) targets = all;
-
-    const bool indexMode =
-        !targets.empty() && std::all_of(targets.begin(), targets.end(), [](const ArchiveEntry& e) {
+    std::vector<ArchiveEntry> all = selectedEntries.empty()
+                                        ? listing.entries()
+                                        : indexOf(listing).descendantEntries(selectedEntries);
+    std::erase_if(all, [&excluded](const ArchiveEntry& entry) {
+        return excluded.contains(entry.rawPath());
+    });
+    // Left-out entries turn the run into a selection of the others, which the unarchiver
+    // must find by its own names: by the indexes of its own listing, when the archive was
+    // listed by 7-Zip (whose names differ from the unarchiver's for some entries, such as
+    // absolute ones).
+    if (!excluded.empty() && !all.empty() && !all.front().xadIndex()) {
+        ListingOptions lsarOptions;
+        lsarOptions.searchFolders = searchFolders;
+        const ArchiveListing own = UnarchiverLister::listWithLsar(
+            archive, options.password, std::chrono::steady_clock::now(), cancellation, lsarOptions);
+        std::unordered_map<std::string_view, const ArchiveEntry*> byID;
+        for (const ArchiveEntry& entry : own.entries()) byID.emplace(entry.id(), &entry);
+        for (ArchiveEntry& entry : all) {
+            if (const auto found = byID.find(entry.id()); found != byID.end()) {
+                entry = *found->second;
+            }
+        }
+    }
+    const bool everyIndexKnown =
+        !all.empty() && std::all_of(all.begin(), all.end(), [](const ArchiveEntry& e) {
             return e.xadIndex().has_value();
         });
+    std::vector<ArchiveEntry> targets;
+    // Folders are taken only by index: a folder's name would also match what lies below it,
+    // the entries left out among them.
+    std::copy_if(all.begin(), all.end(), std::back_inserter(targets),
+                 [&](const ArchiveEntry& entry) {
+                     return !entry.isDirectory() || (everyIndexKnown && selectedEntries.empty());
+                 });
+    if (targets.empty() && excluded.empty()) targets = all;
+    if (targets.empty()) return;
+
+    const bool indexMode =
+        std::all_of(targets.begin(), targets.end(),
+                    [](const ArchiveEntry& e) { return e.xadIndex().has_value(); });
     std::vector<std::string> selectors;
     selectors.reserve(targets.size());
     for (const ArchiveEntry& target : targets) {

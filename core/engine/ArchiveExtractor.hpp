@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ExtractionRouteRun.hpp"
 #include "engine/ProgressHandler.hpp"
 #include "model/ArchiveEntry.hpp"
 #include "model/ArchiveListing.hpp"
@@ -30,6 +31,12 @@ public:
     // (binaryNotFound, passwordRequired, wrongPassword, processFailed, cancelled) or the
     // file system's error. A failed run takes back what ExtractionRollback says, and the
     // folders it made for the destination when they are left empty.
+    //
+    // Entries whose names would leave the destination (EscapingEntryName) are never handed
+    // to a tool; the others are extracted, and the run then fails saying how many were left
+    // out. A run the tool calls a success also fails when files the archive lists are not
+    // there afterwards, or when the whole of a damaged listing was asked for. Extractions
+    // into one folder take turns (ArchiveLock).
     [[nodiscard]] static std::filesystem::path extract(
         const ArchiveListing& listing, const std::vector<ArchiveEntry>& selectedEntries,
         const ExtractArchiveOptions& options,
@@ -56,21 +63,24 @@ public:
     // name literally.
     [[nodiscard]] static std::string escapeUnarGlob(std::string_view text);
 
-    // The two tool runs behind `extract`, writing into an existing `destination`.
+    // The two tool runs behind `extract`, writing into an existing `destination`, leaving
+    // out the entries `routeRun` names and telling its transcript what the tool says.
     static void extractWithSevenZip(const ArchiveListing& listing,
                                     const std::vector<ArchiveEntry>& selectedEntries,
                                     const std::filesystem::path& destination,
                                     const ExtractArchiveOptions& options,
                                     const std::shared_ptr<ProcessCancellationToken>& cancellation,
                                     const ProgressHandler& onProgress,
-                                    const BinaryLocator::SearchFolders& searchFolders);
+                                    const BinaryLocator::SearchFolders& searchFolders,
+                                    const ExtractionRouteRun& routeRun = {});
     static void extractWithUnar(const ArchiveListing& listing,
                                 const std::vector<ArchiveEntry>& selectedEntries,
                                 const std::filesystem::path& destination,
                                 const ExtractArchiveOptions& options,
                                 const std::shared_ptr<ProcessCancellationToken>& cancellation,
                                 const ProgressHandler& onProgress,
-                                const BinaryLocator::SearchFolders& searchFolders);
+                                const BinaryLocator::SearchFolders& searchFolders,
+                                const ExtractionRouteRun& routeRun = {});
 
     // Returns for exit code 0; otherwise throws wrongPassword or passwordRequired when the
     // tool's messages speak of a password or a decryption, else processFailed with the

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // Phrases of 7-Zip and the unarchiver (lower-cased) that mean the data ends early or does
 // not decode. Looked for before the "not an archive" phrases: 7-Zip says both about a
 // truncated 7z ("Cannot open the file as [7z] archive", then "Unexpected end of archive").
-constexpr std::array<std::string_view, 16> kDamagePhrases{
+constexpr std::array<std::string_view, 20> kDamagePhrases{
     "unexpected end",
     "attempted to read more data than was available",
     "truncated",
@@ -32,6 +32,10 @@ constexpr std::array<std::string_view, 16> kDamagePhrases{
     "unpacking failed",
     "wrong size",
     "there are some data after the end",
+    "checksum failed",
+    "lzma library error",
+    "zlib error",
+    "bzip2 error",
     "is not valid",
     "damaged",
 };
@@ -92,23 +96,23 @@ std::optional<VolumeScheme> schemeOf(const std::string& name) {
     if (lowerExtension == "rar") {
         const std::size_t part = UnicodeText::lowercased(stem).rfind(".part");
         if (part != std::string::npos && allDigits(std::string_view(stem).substr(part + 5))) {
-            return VolumeScheme{stem.substr(0, part + 5), stem.size() - part - 5,
-                                name.substr(dot), 1, {}};
+            return VolumeScheme{
+                stem.substr(0, part + 5), stem.size() - part - 5, name.substr(dot), 1, {}};
         }
     }
     // "set.rar", "set.r00", "set.r01"…: the old RAR naming.
     if (lowerExtension == "rar" || (lowerExtension.size() == 3 && lowerExtension[0] == 'r' &&
                                     allDigits(std::string_view(extension).substr(1)))) {
         const std::string letter = extension.substr(0, 1);
-        return VolumeScheme{stem + "." + letter, 2, {}, 0,
-                            stem + "." + letter + (letter == "R" ? "AR" : "ar")};
+        return VolumeScheme{
+            stem + "." + letter, 2, {}, 0, stem + "." + letter + (letter == "R" ? "AR" : "ar")};
     }
     // "set.z01", "set.z02"…, "set.zip": a split ZIP.
     if (lowerExtension == "zip" || (lowerExtension.size() == 3 && lowerExtension[0] == 'z' &&
                                     allDigits(std::string_view(extension).substr(1)))) {
         const std::string letter = extension.substr(0, 1);
-        return VolumeScheme{stem + "." + letter, 2, {}, 1,
-                            stem + "." + letter + (letter == "Z" ? "IP" : "ip")};
+        return VolumeScheme{
+            stem + "." + letter, 2, {}, 1, stem + "." + letter + (letter == "Z" ? "IP" : "ip")};
     }
     return std::nullopt;
 }
@@ -171,16 +175,58 @@ std::optional<std::string> ArchiveFailureDiagnosis::fileProblem(const fs::path& 
     return std::nullopt;
 }
 
-std::optional<std::string> ArchiveFailureDiagnosis::toolVerdict(
+std::optional<std::string> ArchiveFailureDiagnosis::damageVerdict(
     const fs::path& archive, const std::vector<std::string>& messageLines) {
     for (const std::string& line : messageLines) {
         const std::string lower = UnicodeText::lowercased(line);
         for (const std::string_view phrase : kDamagePhrases) {
             if (lower.find(phrase) == std::string::npos) continue;
-            return S::t("This archive is damaged or truncated: ", "Bu arşiv hasarlı ya da eksik: ") +
-                   displayName(archive) + " (" + toolQuote(line) + ")";
+            return damagedText(archive, line);
         }
     }
+    return std::nullopt;
+}
+
+std::string ArchiveFailureDiagnosis::damagedText(const fs::path& archive,
+                                                 std::string_view toolLine) {
+    std::string text =
+        S::t("This archive is damaged or truncated: ", "Bu arşiv hasarlı ya da eksik: ") +
+        displayName(archive);
+    if (!toolLine.empty()) text += " (" + toolQuote(toolLine) + ")";
+    return text;
+}
+
+bool ArchiveFailureDiagnosis::saysDamaged(std::string_view text) {
+    return text.starts_with(
+        S::t("This archive is damaged or truncated: ", "Bu arşiv hasarlı ya da eksik: "));
+}
+
+bool ArchiveFailureDiagnosis::saysEndsEarly(std::string_view text) {
+    const std::string prefix =
+        S::t("This archive is damaged or truncated: ", "Bu arşiv hasarlı ya da eksik: ");
+    if (!text.starts_with(prefix)) return false;
+    // Only the tool's own words count: the prefix itself says "truncated".
+    const std::string quoted = UnicodeText::lowercased(text.substr(prefix.size()));
+    static constexpr std::array<std::string_view, 6> kEarlyEndPhrases{
+        "unexpected end",
+        "truncated",
+        "unexpected eof",
+        "premature end",
+        "attempted to read more data than was available",
+        "end of data"};
+    return std::any_of(
+        kEarlyEndPhrases.begin(), kEarlyEndPhrases.end(),
+        [&](std::string_view phrase) { return quoted.find(phrase) != std::string::npos; });
+}
+
+bool ArchiveFailureDiagnosis::saysNotAnArchive(std::string_view text) {
+    return text.starts_with(S::t("This file is not an archive, or its format is not supported: ",
+                                 "Bu dosya bir arşiv değil ya da biçimi desteklenmiyor: "));
+}
+
+std::optional<std::string> ArchiveFailureDiagnosis::toolVerdict(
+    const fs::path& archive, const std::vector<std::string>& messageLines) {
+    if (auto damage = damageVerdict(archive, messageLines)) return damage;
     for (const std::string& line : messageLines) {
         const std::string lower = UnicodeText::lowercased(line);
         for (const std::string_view phrase : kNotArchivePhrases) {

@@ -25,6 +25,26 @@ public:
     [[nodiscard]] static std::optional<std::string> toolVerdict(
         const std::filesystem::path& archive, const std::vector<std::string>& messageLines);
 
+    // Only the damaged-or-truncated part of `toolVerdict`: the lines say the data ends early
+    // or does not decode.
+    [[nodiscard]] static std::optional<std::string> damageVerdict(
+        const std::filesystem::path& archive, const std::vector<std::string>& messageLines);
+
+    // "This archive is damaged or truncated: " with the name and a short quote of the line.
+    [[nodiscard]] static std::string damagedText(const std::filesystem::path& archive,
+                                                 std::string_view toolLine);
+
+    // True for a text this class made saying the archive is damaged or truncated.
+    [[nodiscard]] static bool saysDamaged(std::string_view text);
+    // True when such a text quotes the tool saying the data ends early: a cut-off download,
+    // of which salvage can save more than a plain extraction. A checksum error in the middle
+    // is damage, not an early end.
+    [[nodiscard]] static bool saysEndsEarly(std::string_view text);
+
+    // True for a text this class made saying the file is not an archive of a format the
+    // tools read, in the current interface language: a refusal that says nothing of damage.
+    [[nodiscard]] static bool saysNotAnArchive(std::string_view text);
+
     // The file's own problem first, then the tools' verdict.
     [[nodiscard]] static std::optional<std::string> describe(
         const std::filesystem::path& archive, const std::vector<std::string>& messageLines);

@@ -7,6 +7,7 @@
 #include "engine/ArchiveEditor.hpp"
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveLock.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/SevenZipListFile.hpp"
 #include "engine/StrictDecimal.hpp"
@@ -76,6 +77,17 @@ void ArchiveModifier::addFiles(const std::vector<fs::path>& items, const fs::pat
         return;
     }
     const fs::path tool = locateSevenZip(searchFolders);
+    // Another Kelvane process changing the same archive would have one change undo the other.
+    const ArchiveLock lock =
+        ArchiveLock::acquire(archive, ArchiveLock::Place::archive, false, cancellation, onProgress);
+    // Looked for only now: 7-Zip would make a new archive of the name, and another process
+    // that held the lock may have been replacing it until a moment ago.
+    std::error_code error;
+    if (!fs::is_regular_file(archive, error)) {
+        throw ArchiveEngineError::processFailed(
+            S::t("Archive file not found.", "Arşiv dosyası bulunamadı.") + " (" +
+            archive.string() + ")");
+    }
     std::vector<fs::path> absoluteItems;
     absoluteItems.reserve(items.size());
     for (const fs::path& item : items) absoluteItems.push_back(fs::absolute(item));
@@ -116,6 +128,8 @@ void ArchiveModifier::deleteEntries(std::span<const ArchiveEntry> entries,
         throw ArchiveEngineError::passwordRequired();
     }
 
+    const ArchiveLock lock = ArchiveLock::acquire(listing.info().url, ArchiveLock::Place::archive,
+                                                  false, cancellation, onProgress);
     std::vector<std::string> names;
     names.reserve(targets.size());
     for (const ArchiveEntry& target : targets) names.emplace_back(target.rawPath());

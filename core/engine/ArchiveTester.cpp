@@ -22,17 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The tool's own words for a failed test: standard error as kept, else standard output,
-// after what is wrong in the user's terms when the file or those words tell (a missing
-// volume, a truncated archive).
+// What a failed test says, in one line: what is wrong in the user's terms when the file or
+// the tool's words tell (damaged, truncated, a volume missing), else that the test failed,
+// with the tool's first words after it.
 std::string failureSummary(const ProcessResult& result, const ArchiverRun::FailureRules& rules) {
-    std::string text = result.stderrString();
-    if (text.empty()) text = result.stdoutString();
-    if (const auto diagnosis =
-            ArchiveFailureDiagnosis::describe(rules.archive, ArchiverRun::toolMessages(result, rules))) {
-        return *diagnosis + "\n" + text;
-    }
-    return text;
+    return ArchiverRun::failureOf(result, rules).payload();
 }
 
 bool hasPassword(const std::optional<std::string>& password) {
@@ -159,6 +153,14 @@ ArchiveTestResult ArchiveTester::testArchive(
     const ArchiveListing& listing, const std::optional<std::string>& password,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
+    // Only part of the archive could be listed: a tool that tests that part may pass it,
+    // and the archive is damaged all the same.
+    if (listing.info().isDamaged) {
+        return {false, listing.info().fileCount,
+                listing.info().damageReport.empty()
+                    ? ArchiveFailureDiagnosis::damagedText(listing.info().url, {})
+                    : listing.info().damageReport};
+    }
     if (listing.info().extractEngine == ArchiveEngineKind::tarStream) {
         return TarStreamExtractor::test(listing, cancellation, onProgress, searchFolders);
     }
@@ -177,21 +179,46 @@ std::string withCount(std::string pattern, std::int64_t count) {
     return pattern;
 }
 
+// The complete sentence for this count when a pack translates it (the sentence itself is
+// the key the summaries are looked up by first), in English and Turkish the built-in one;
+// none when only the "%d" pattern may be translated.
+std::optional<std::string> completeSentence(std::string_view englishPattern,
+                                            std::string_view turkishPattern, std::int64_t count,
+                                            AppLanguage language) {
+    const std::string english = withCount(std::string(englishPattern), count);
+    const std::string sentence = AppStringCatalog::shared().resolve(
+        english, withCount(std::string(turkishPattern), count), language);
+    if (language == AppLanguage::en || language == AppLanguage::tr || sentence != english) {
+        return sentence;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string ArchiveTester::sevenZipSummary(std::int64_t count) {
+    const AppLanguage language = AppLanguage::current();
+    if (auto sentence = completeSentence("All %d files passed CRC integrity verification.",
+                                         "Tüm %d dosya CRC/bütünlük testinden başarıyla geçti.",
+                                         count, language)) {
+        return *sentence;
+    }
     return withCount(AppStringCatalog::shared().resolve(
                          "All %d files passed CRC integrity verification.",
-                         "Tüm %d dosya CRC/bütünlük testinden başarıyla geçti.",
-                         AppLanguage::current()),
+                         "Tüm %d dosya CRC/bütünlük testinden başarıyla geçti.", language),
                      count);
 }
 
 std::string ArchiveTester::unarchiverSummary(std::int64_t count) {
+    const AppLanguage language = AppLanguage::current();
+    if (auto sentence = completeSentence("All %d files passed integrity verification.",
+                                         "Tüm %d dosya bütünlük testinden başarıyla geçti.", count,
+                                         language)) {
+        return *sentence;
+    }
     return withCount(AppStringCatalog::shared().resolve(
                          "All %d files passed integrity verification.",
-                         "Tüm %d dosya bütünlük testinden başarıyla geçti.",
-                         AppLanguage::current()),
+                         "Tüm %d dosya bütünlük testinden başarıyla geçti.", language),
                      count);
 }
 

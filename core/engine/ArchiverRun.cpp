@@ -1,11 +1,15 @@
 #include "engine/ArchiverRun.hpp"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "engine/ArchiveEngineService.hpp"
 #include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ToolCancellation.hpp"
+#include "localization/S.hpp"
 #include "platform/UnicodeText.hpp"
 #include "process/LineProgressCounter.hpp"
 #include "process/ProcessRunner.hpp"
@@ -93,6 +97,7 @@ std::string_view ArchiverRun::toolName(Tool tool) {
         case Tool::unar:
             return UnarchiverToolContract::kExtractorName;
         case Tool::bsdtar:
+        case Tool::anyTar:
             return TarToolContract::kToolName;
     }
     return SevenZipToolContract::kToolName;
@@ -111,6 +116,9 @@ fs::path ArchiverRun::locate(Tool tool, const BinaryLocator::SearchFolders& fold
             found = BinaryLocator::unarURL(folders);
             break;
         case Tool::bsdtar:
+            found = BinaryLocator::libarchiveTarURL(folders);
+            break;
+        case Tool::anyTar:
             found = BinaryLocator::bsdtarURL(folders);
             break;
     }
@@ -130,7 +138,8 @@ ProcessResult ArchiverRun::run(const Invocation& invocation,
     return ToolCancellation::reported([&] {
         return ProcessRunner::run(invocation.executable, invocation.arguments,
                                   invocation.workingDirectory, invocation.environment,
-                                  invocation.captureFullStdout, cancellation, onChunk);
+                                  invocation.captureFullStdout, cancellation, onChunk,
+                                  invocation.observers);
     });
 }
 
@@ -155,7 +164,11 @@ std::vector<std::string> ArchiverRun::toolMessages(const ProcessResult& result,
     const std::vector<std::string> archiveNames = archiveNamesOf(rules);
     std::vector<std::string> messages;
     const auto add = [&messages](std::optional<std::string_view> message) {
-        if (message && !message->empty()) messages.emplace_back(*message);
+        // A tool that finds the user's locale missing says so first; it is no reason.
+        if (message && !message->empty() &&
+            message->find("Failed to set default locale") == std::string_view::npos) {
+            messages.emplace_back(*message);
+        }
     };
     const std::string standardError = result.stderrString();
     if (rules.tool == Tool::sevenZip) {
@@ -194,15 +207,142 @@ ArchiveEngineError ArchiverRun::passwordError(bool hadPassword) {
                        : ArchiveEngineError::passwordRequired();
 }
 
+namespace {
+
+// How much of a tool's words go into a message: enough for its reason, not a screenful.
+constexpr std::size_t kToolWordsLimit = 160;
+
+// A tool's line as a person can read it: what a progress display left after redrawing
+// (the text after the last backspace or carriage return), without control characters,
+// cut at kToolWordsLimit on a character boundary.
+std::string readableLine(std::string_view line) {
+    if (const std::size_t redraw = line.find_last_of("\b\r"); redraw != std::string_view::npos) {
+        line.remove_prefix(redraw + 1);
+    }
+    std::string text;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) continue;
+        text.push_back(c);
+    }
+    text = std::string(UnicodeText::trimmedWhitespace(text));
+    if (text.size() > kToolWordsLimit) {
+        std::size_t cut = kToolWordsLimit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) --cut;
+        text = text.substr(0, cut) + "…";
+    }
+    return text;
+}
+
+// The first of the tool's readable lines, with a mark when it said more.
+std::string toolWords(const std::vector<std::string>& messages) {
+    std::string first;
+    std::size_t readable = 0;
+    for (const std::string& message : messages) {
+        std::string line = readableLine(message);
+        if (line.empty()) continue;
+        if (readable++ == 0) first = std::move(line);
+    }
+    if (readable > 1) first += " …";
+    return first;
+}
+
+bool isReading(const ArchiverRun::FailureRules& rules) {
+    for (const std::string_view writing : {"create", "add", "delete"}) {
+        if (rules.operation.find(writing) != std::string::npos) return false;
+    }
+    return true;
+}
+
+// What failed, as the start of a sentence that the archive's name completes.
+std::string whatFailed(const ArchiverRun::FailureRules& rules) {
+    const std::string& operation = rules.operation;
+    if (operation.find("create") != std::string::npos) {
+        return S::t("Could not create the archive: ", "Arşiv oluşturulamadı: ");
+    }
+    if (operation.find("add") != std::string::npos) {
+        return S::t("Could not add to the archive: ", "Arşive eklenemedi: ");
+    }
+    if (operation.find("delete") != std::string::npos) {
+        return S::t("Could not delete from the archive: ", "Arşivden silinemedi: ");
+    }
+    if (operation.find("test") != std::string::npos) {
+        return S::t("Could not test the archive: ", "Arşiv test edilemedi: ");
+    }
+    if (operation.find("extract") != std::string::npos ||
+        rules.tool == ArchiverRun::Tool::unar) {
+        return S::t("Could not extract the archive: ", "Arşiv çıkarılamadı: ");
+    }
+    return S::t("Could not read the archive: ", "Arşiv okunamadı: ");
+}
+
+// Whether the tool's end says it ran out of memory: its own words, 7-Zip's exit code for it,
+// or a death that allocation failures end in (the tools abort or crash when an allocation
+// under the memory limit fails, or are killed when the system runs short).
+std::optional<std::string> memoryExhaustion(const ProcessResult& result,
+                                            const ArchiverRun::FailureRules& rules,
+                                            const std::vector<std::string>& messages) {
+    static constexpr std::string_view kPhrases[] = {
+        "can't allocate", "cannot allocate", "can not allocate", "out of memory",
+        "not enough memory", "memory exhausted", "bad_alloc", "unable to allocate",
+        "memory allocation failed"};
+    for (const std::string& message : messages) {
+        const std::string lower = UnicodeText::lowercased(message);
+        for (const std::string_view phrase : kPhrases) {
+            if (lower.find(phrase) != std::string::npos) return readableLine(message);
+        }
+    }
+    constexpr int kSevenZipOutOfMemory = 8;
+    if (rules.tool == ArchiverRun::Tool::sevenZip && result.terminatingSignal == 0 &&
+        result.exitCode == kSevenZipOutOfMemory) {
+        return std::string("exit 8");
+    }
+    switch (result.terminatingSignal) {
+        case SIGKILL:
+        case SIGABRT:
+        case SIGSEGV:
+        case SIGBUS:
+            return std::string(::strsignal(result.terminatingSignal));
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 ArchiveEngineError ArchiverRun::failureOf(const ProcessResult& result, const FailureRules& rules) {
     if (isPasswordProblem(result, rules)) return passwordError(rules.hadPassword);
     // Said in the user's terms when the file or the tools' words tell what is wrong; the
     // archive is known to every run but the bare checks of a result.
     if (!rules.archive.empty()) {
-        if (auto diagnosis =
-                ArchiveFailureDiagnosis::describe(rules.archive, toolMessages(result, rules))) {
+        const std::vector<std::string> messages = toolMessages(result, rules);
+        const std::string name = rules.archive.filename().empty()
+                                     ? rules.archive.string()
+                                     : rules.archive.filename().string();
+        const std::string tool(toolName(rules.tool));
+        if (isReading(rules)) {
+            if (const auto cause = memoryExhaustion(result, rules, messages)) {
+                return ArchiveEngineError::processFailed(
+                    S::t("This archive is damaged or too large to read: ",
+                         "Bu arşiv hasarlı ya da okunamayacak kadar büyük: ") +
+                    name + " (" + tool + ": " + *cause + ")");
+            }
+        }
+        if (auto diagnosis = ArchiveFailureDiagnosis::describe(rules.archive, messages)) {
             return ArchiveEngineError::processFailed(std::move(*diagnosis));
         }
+        std::string said;
+        if (result.terminatingSignal != 0) {
+            said = tool + ": " + ::strsignal(result.terminatingSignal);
+        } else {
+            said = toolWords(messages);
+        }
+        if (said.empty()) {
+            said = !rules.fixedFailureText.empty()
+                       ? rules.fixedFailureText
+                       : rules.operation + " failed (exit " + std::to_string(result.exitCode) + ")";
+        }
+        return ArchiveEngineError::processFailed(whatFailed(rules) + name + " (" + said + ")");
     }
     const std::string standardError = result.stderrString();
     const std::string_view trimmed = UnicodeText::trimmedWhitespace(standardError);
@@ -217,14 +357,19 @@ ArchiveEngineError ArchiverRun::failureOf(const ProcessResult& result, const Fai
 bool ArchiverRun::namesOnlyTheExitCode(const ArchiveEngineError& error) {
     if (error.kind() != ArchiveEngineError::Case::processFailed) return false;
     constexpr std::string_view kMarker = " failed (exit ";
-    const std::string_view text = error.payload();
+    std::string_view text = error.payload();
+    if (text.find('\n') != std::string_view::npos) return false;
     const std::size_t at = text.rfind(kMarker);
-    if (at == std::string_view::npos || !text.ends_with(')') ||
-        text.find('\n') != std::string_view::npos) {
+    if (at == std::string_view::npos) return false;
+    // "<operation> failed (exit N)", alone or as the only words after an archive's name.
+    std::string_view code = text.substr(at + kMarker.size());
+    if (code.ends_with("))")) {
+        code.remove_suffix(2);
+    } else if (code.ends_with(')') && text.substr(0, at).find(" (") == std::string_view::npos) {
+        code.remove_suffix(1);
+    } else {
         return false;
     }
-    std::string_view code = text.substr(at + kMarker.size());
-    code.remove_suffix(1);
     if (code.starts_with('-')) code.remove_prefix(1);
     return !code.empty() && code.find_first_not_of("0123456789") == std::string_view::npos;
 }

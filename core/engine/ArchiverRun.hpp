@@ -19,6 +19,7 @@
 #include "process/BinaryLocator.hpp"
 #include "process/ProcessCancellationToken.hpp"
 #include "process/ProcessResult.hpp"
+#include "process/ProcessRunner.hpp"
 
 namespace kelvane {
 
@@ -28,7 +29,9 @@ class ArchiverRun final {
 public:
     ArchiverRun() = delete;
 
-    enum class Tool : std::uint8_t { sevenZip, lsar, unar, bsdtar };
+    // `bsdtar` reads archives and must be libarchive's tar; `anyTar` writes compressed tar
+    // archives, which any tar does (bsdtar, else "tar").
+    enum class Tool : std::uint8_t { sevenZip, lsar, unar, bsdtar, anyTar };
 
     // Reads a progress report out of one output chunk, when it holds one.
     using ProgressReader = std::function<std::optional<ProgressReport>(std::string_view chunk)>;
@@ -40,6 +43,8 @@ public:
         std::optional<std::filesystem::path> workingDirectory{};
         std::optional<std::map<std::string, std::string>> environment{};
         bool captureFullStdout = false;
+        // Hear both streams whole as they are read (ExtractionTranscript).
+        ProcessRunner::StreamObservers observers{};
     };
 
     // How a failed run is told apart. `operation` names it in the fixed failure text
@@ -58,7 +63,8 @@ public:
         std::string fixedFailureText{};
     };
 
-    // The executable of the tool (7-Zip: "7zz", else "7z"; bsdtar: "bsdtar", else "tar").
+    // The executable of the tool (7-Zip: "7zz", else "7z"; bsdtar: "bsdtar", else a "tar"
+    // that is libarchive's; anyTar: "bsdtar", else "tar").
     // Throws binaryNotFound with the tool's main name when there is none.
     [[nodiscard]] static std::filesystem::path locate(Tool tool,
                                                       const BinaryLocator::SearchFolders& folders);

@@ -1,8 +1,16 @@
 #include "engine/ExtractionRollback.hpp"
 
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <cstdio>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/ExtractionTranscript.hpp"
+#include "platform/Crc32.hpp"
+#include "platform/UnicodeText.hpp"
 
 namespace kelvane {
 namespace {
@@ -78,26 +86,55 @@ void ExtractionRollback::removeCreated() const noexcept {
     });
 }
 
-std::int64_t ExtractionRollback::removeIncomplete() const noexcept {
-    std::unordered_map<std::string, std::int64_t> sizes;
+bool ExtractionRollback::isWhole(const fs::path& file, const ArchiveEntry& entry) {
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0) return false;
+    if (!S_ISREG(status.st_mode)) return true;
+    if (status.st_nlink > 1) return true;
+    if (const auto expected = entry.crc32()) {
+        const auto crc = Crc32::ofFile(file);
+        if (!crc) return false;
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08" PRIX32, *crc);
+        return UnicodeText::uppercased(*expected) == std::string_view(digits, 8);
+    }
+    return static_cast<std::int64_t>(status.st_size) == entry.uncompressedSize();
+}
+
+ExtractionRollback::Verdict ExtractionRollback::keepProven() const noexcept {
+    Verdict verdict;
+    std::unordered_map<std::string_view, const ArchiveEntry*> byID;
     try {
         for (const ArchiveEntry& target : targets_) {
-            if (!target.isDirectory()) sizes[std::string(target.id())] = target.uncompressedSize();
+            if (!target.isDirectory()) byID.emplace(target.id(), &target);
         }
     } catch (...) {
-        return 0;
+        return verdict;
     }
-    std::int64_t kept = 0;
-    // A created folder holds only created items; its files are judged one by one.
     const auto judgeFile = [&](const fs::path& file, const std::string& relative) {
+        bool keep = false;
+        std::string normalized;
+        try {
+            normalized = ArchiveEntry::normalizePath(UnicodeText::repairedUtf8(relative));
+            const auto found = byID.find(normalized);
+            keep = found != byID.end() && found->second->crc32() &&
+                   isWhole(file, *found->second);
+        } catch (...) {
+            keep = false;
+        }
         std::error_code error;
-        const auto size = fs::file_size(file, error);
-        const auto expected = sizes.find(relative);
-        if (!error && expected != sizes.end() &&
-            static_cast<std::int64_t>(size) != expected->second) {
-            fs::remove(file, error);
-        } else {
-            ++kept;
+        if (keep || !fs::remove(file, error)) {
+            ++verdict.kept;
+            const auto size = fs::file_size(file, error);
+            if (!error) verdict.keptBytes += static_cast<std::int64_t>(size);
+            return;
+        }
+        ++verdict.removed;
+        if (verdict.removedNames.size() < kNamedRemovals) {
+            try {
+                verdict.removedNames.push_back(normalized);
+            } catch (...) {
+            }
         }
     };
     walkCreated(
@@ -117,7 +154,110 @@ std::int64_t ExtractionRollback::removeIncomplete() const noexcept {
                 }
             }
         });
-    return kept;
+    return verdict;
+}
+
+ExtractionRollback::Verdict ExtractionRollback::tally() const noexcept {
+    Verdict verdict;
+    const auto count = [&verdict](const fs::path& file) {
+        ++verdict.kept;
+        std::error_code error;
+        const auto size = fs::file_size(file, error);
+        if (!error) verdict.keptBytes += static_cast<std::int64_t>(size);
+    };
+    walkCreated([&](const fs::path& item, const std::string&, const fs::file_status& status) {
+        if (fs::is_regular_file(status)) {
+            count(item);
+        } else if (fs::is_directory(status)) {
+            std::error_code error;
+            fs::recursive_directory_iterator it(item, error);
+            for (const fs::recursive_directory_iterator end; !error && it != end;
+                 it.increment(error)) {
+                std::error_code statusError;
+                if (it->is_regular_file(statusError) && !it->is_symlink(statusError)) {
+                    count(it->path());
+                }
+            }
+        }
+    });
+    return verdict;
+}
+
+ExtractionRollback::Verdict ExtractionRollback::keepVerified(
+    const ExtractionTranscript& transcript) const noexcept {
+    Verdict verdict;
+    // Built on first need: most failed runs judge one file, some judge all of them.
+    std::unordered_map<std::string_view, const ArchiveEntry*> byID;
+    const auto entryFor = [this, &byID](std::string_view normalized) -> const ArchiveEntry* {
+        if (byID.empty()) {
+            for (const ArchiveEntry& target : targets_) {
+                if (!target.isDirectory()) byID.emplace(target.id(), &target);
+            }
+        }
+        const auto found = byID.find(normalized);
+        return found == byID.end() ? nullptr : found->second;
+    };
+    const auto judgeFile = [&](const fs::path& file, const std::string& relative) {
+        std::string normalized;
+        try {
+            // The tools print a name that is not UTF-8 with U+FFFD in place of its bytes.
+            normalized = ArchiveEntry::normalizePath(UnicodeText::repairedUtf8(relative));
+        } catch (...) {
+            ++verdict.kept;
+            return;
+        }
+        bool keep = true;
+        const bool flagged = transcript.isFlagged(normalized);
+        const bool unfinished = transcript.unfinished() && *transcript.unfinished() == normalized;
+        // A file the tool itself flagged goes whatever it holds, unless the tool flagged
+        // more than could be told apart; then each is judged by what it holds, as the one
+        // it was writing when it stopped is. When the tool counted failures it could not
+        // name, every file with an entry to check it against is judged so.
+        if (flagged && !transcript.tooManyFlagged()) {
+            keep = false;
+        } else if (flagged || unfinished || transcript.hasUnnamedFailures()) {
+            try {
+                // A file without an entry to check it against cannot be vouched for where
+                // the tool counted failures it did not name, nor where it named this one.
+                const ArchiveEntry* entry = entryFor(normalized);
+                keep = entry != nullptr && isWhole(file, *entry);
+            } catch (...) {
+                keep = false;
+            }
+        }
+        std::error_code error;
+        if (keep || !fs::remove(file, error)) {
+            ++verdict.kept;
+            const auto size = fs::file_size(file, error);
+            if (!error) verdict.keptBytes += static_cast<std::int64_t>(size);
+            return;
+        }
+        ++verdict.removed;
+        if (verdict.removedNames.size() < kNamedRemovals) {
+            try {
+                verdict.removedNames.push_back(normalized);
+            } catch (...) {
+            }
+        }
+    };
+    walkCreated(
+        [&](const fs::path& item, const std::string& relative, const fs::file_status& status) {
+            if (fs::is_regular_file(status)) {
+                judgeFile(item, relative);
+            } else if (fs::is_directory(status)) {
+                std::error_code error;
+                fs::recursive_directory_iterator it(item, error);
+                for (const fs::recursive_directory_iterator end; !error && it != end;
+                     it.increment(error)) {
+                    std::error_code statusError;
+                    if (it->is_regular_file(statusError) && !it->is_symlink(statusError)) {
+                        judgeFile(it->path(),
+                                  it->path().lexically_relative(destination_).generic_string());
+                    }
+                }
+            }
+        });
+    return verdict;
 }
 
 }  // namespace kelvane

@@ -9,10 +9,13 @@
 #include <span>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "model/ArchiveEntry.hpp"
 
 namespace kelvane {
+
+class ExtractionTranscript;
 
 class ExtractionRollback final {
 public:
@@ -22,10 +25,34 @@ public:
     // item it created goes.
     void removeCreated() const noexcept;
 
-    // A run that failed on damage keeps the complete files it wrote and removes the ones
-    // whose size differs from their entry's (cut short or left empty). Returns how many
-    // created files were kept.
-    std::int64_t removeIncomplete() const noexcept;
+    struct Verdict {
+        // Files the run created and that stay, and their bytes.
+        std::int64_t kept = 0;
+        std::int64_t keptBytes = 0;
+        // Files the run created and that were removed, and the first few of their names.
+        std::int64_t removed = 0;
+        std::vector<std::string> removedNames;
+    };
+    static constexpr std::size_t kNamedRemovals = 3;
+
+    // A run that failed keeps what the tool wrote correctly and removes the rest, file by
+    // file, by the tool's words: every file it flagged goes; the one it was writing when it
+    // stopped goes unless it is whole (its CRC matches the entry's where the listing gives
+    // one, else its size does; a hard link the tool made is as whole as its target). Every
+    // other file it wrote stays, whatever its size: sparse files and hard links differ from
+    // their entries' sizes and are correct.
+    [[nodiscard]] Verdict keepVerified(const ExtractionTranscript& transcript) const noexcept;
+
+    // After a run over an archive found damaged as a whole (a stream whose checksum failed,
+    // a listing only partly read), whatever the tool said: keeps only the files the
+    // listing's checksums prove whole and removes the others, which nothing can vouch for.
+    [[nodiscard]] Verdict keepProven() const noexcept;
+
+    // The files the run created, all kept: what a run that succeeded wrote.
+    [[nodiscard]] Verdict tally() const noexcept;
+
+    // Whether `file` holds `entry` whole, as far as the listing can tell.
+    [[nodiscard]] static bool isWhole(const std::filesystem::path& file, const ArchiveEntry& entry);
 
 private:
     template <class Decide>

@@ -168,6 +168,7 @@ std::optional<LsarListingContents> LsarJsonListingReader::read(
     contents.formatName = formatName ? std::string(*formatName) : std::string(fallbackFormatName);
     contents.volumes = volumeNames(document);
     contents.comment = archiveComment(document);
+    contents.readError = integerValue(field(document, "lsarError")).value_or(0);
 
     const auto items = field(document, "lsarContents");
     if (!items || items->type() != element_type::ARRAY) return contents;

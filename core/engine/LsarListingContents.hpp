@@ -22,6 +22,9 @@ struct LsarListingContents {
     bool isSolid = false;
     bool hasEncryptedEntries = false;
     std::string comment;
+    // The document's "lsarError": non-zero when the tool met an error while reading, so the
+    // entries are only what it read before.
+    std::int64_t readError = 0;
 };
 
 }  // namespace kelvane

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/ListingSteps.hpp"
 #include "engine/StreamingSevenZipSLTParser.hpp"
@@ -13,6 +14,24 @@
 #include "process/SevenZipToolContract.hpp"
 
 namespace kelvane {
+namespace {
+
+// The lines of a listing's header that say what was wrong: those of its "ERRORS:" and
+// "WARNINGS:" blocks and its "Open ERROR:" lines.
+std::vector<std::string> headerProblems(std::string_view header) {
+    StreamingSevenZipSLTParser parser({}, {});
+    std::size_t start = 0;
+    while (start < header.size()) {
+        const std::size_t end = std::min(header.find('\n', start), header.size());
+        parser.consumeLine(header.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<std::string> problems = parser.openErrors();
+    problems.insert(problems.end(), parser.openWarnings().begin(), parser.openWarnings().end());
+    return problems;
+}
+
+}  // namespace
 
 ArchiveListing SevenZipLister::listWithSevenZipStreaming(
     const std::filesystem::path& at, const std::optional<std::string>& password,
@@ -33,7 +52,7 @@ ArchiveListing SevenZipLister::listWithSevenZipStreaming(
 
     if (result.exitCode != 0) {
         throw failureFor(result.exitCode, result.stderrTail, parser.diagnosticSnippet(), password,
-                         at);
+                         at, result.terminatingSignal);
     }
 
     std::vector<ArchiveEntry> entries = parser.takeEntries();
@@ -58,6 +77,17 @@ ArchiveListing SevenZipLister::listWithSevenZipStreaming(
     info.volumeCount = parser.volumeCount();
     info.isModifiable =
         service.isWritableArchive(at) && !parser.isMultiVolume() && !needsUnarchiver;
+    // 7-Zip lists what it could read of an archive it found errors in, and says so above
+    // the entries; a warning of damage counts the same (data after the end does not).
+    if (!parser.openErrors().empty()) {
+        info.isDamaged = true;
+        info.damageReport = ArchiveFailureDiagnosis::damageVerdict(at, parser.openErrors())
+                                .value_or(ArchiveFailureDiagnosis::damagedText(
+                                    at, parser.openErrors().front()));
+    } else if (auto damage = ArchiveFailureDiagnosis::damageVerdict(at, parser.openWarnings())) {
+        info.isDamaged = true;
+        info.damageReport = std::move(*damage);
+    }
     info.loadDurationMs = ListingSteps::loadDurationMs(startTime);
     info.comment = parser.comment();
     return ArchiveListing(std::move(info), std::move(entries), std::move(index));
@@ -66,7 +96,8 @@ ArchiveListing SevenZipLister::listWithSevenZipStreaming(
 ArchiveEngineError SevenZipLister::failureFor(std::int32_t exitCode, std::string_view stderrTail,
                                               std::string_view diagnosticSnippet,
                                               const std::optional<std::string>& password,
-                                              const std::filesystem::path& at) {
+                                              const std::filesystem::path& at,
+                                              int terminatingSignal) {
     std::string evidence(stderrTail);
     evidence.push_back('\n');
     evidence.append(diagnosticSnippet);
@@ -75,8 +106,14 @@ ArchiveEngineError SevenZipLister::failureFor(std::int32_t exitCode, std::string
         evidence.find("can not open encrypted archive") != std::string::npos) {
         return ArchiverRun::passwordError(password && !password->empty());
     }
-    // The password phrases are settled above, where the listing's header counts too.
-    return ArchiverRun::failureOf({exitCode, {}, std::string(stderrTail)},
+    // The password phrases are settled above, where the listing's header counts too. What
+    // the header says went wrong opening the archive ("ERRORS:", "Open ERROR: …") is among
+    // the tool's words, as its messages on standard error are.
+    std::string messages(stderrTail);
+    for (const std::string& line : headerProblems(diagnosticSnippet)) {
+        messages += "\n" + line;
+    }
+    return ArchiverRun::failureOf({exitCode, {}, messages, terminatingSignal},
                                   {ArchiverRun::Tool::sevenZip, "7zz list", {}, false, false, at});
 }
 

@@ -42,7 +42,8 @@ public:
                                                        std::string_view stderrTail,
                                                        std::string_view diagnosticSnippet,
                                                        const std::optional<std::string>& password,
-                                                       const std::filesystem::path& at = {});
+                                                       const std::filesystem::path& at = {},
+                                                       int terminatingSignal = 0);
 };
 
 }  // namespace kelvane

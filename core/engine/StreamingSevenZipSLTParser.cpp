@@ -65,7 +65,16 @@ void StreamingSevenZipSLTParser::consumeLine(std::string_view line) {
 }
 
 void StreamingSevenZipSLTParser::consumeHeaderLine(std::string_view line) {
-    std::string_view rest;
+    // Kept few and short: a header is a handful of lines, but its text is the archive's.
+    constexpr std::size_t kMaxProblems = 16;
+    constexpr std::size_t kMaxProblemLength = 512;
+    const auto note = [](std::vector<std::string>& into, std::string_view text) {
+        text = trimmedSpacesAndTabs(text);
+        if (!text.empty() && into.size() < kMaxProblems) {
+            into.emplace_back(text.substr(0, kMaxProblemLength));
+        }
+    };
+    // A comment's own lines first: its text is the archive's and may read like anything.
     if (commentBlock_ == CommentBlock::reading) {
         if (line == "}") {
             commentBlock_ = CommentBlock::none;
@@ -83,6 +92,30 @@ void StreamingSevenZipSLTParser::consumeHeaderLine(std::string_view line) {
             commentBlock_ = CommentBlock::reading;
             return;
         }
+    }
+    if (line == "ERRORS:") {
+        problemBlock_ = &openErrors_;
+        return;
+    }
+    if (line == "WARNINGS:") {
+        problemBlock_ = &openWarnings_;
+        return;
+    }
+    std::string_view rest;
+    if (strip(line, "Open ERROR: ", rest)) {
+        note(openErrors_, rest);
+        return;
+    }
+    if (strip(line, "Open WARNING: ", rest)) {
+        note(openWarnings_, rest);
+        return;
+    }
+    if (problemBlock_ != nullptr) {
+        if (!line.empty() && line.find(" = ") == std::string_view::npos && line != kSeparator) {
+            note(*problemBlock_, line);
+            return;
+        }
+        problemBlock_ = nullptr;
     }
     if (strip(line, "Comment = ", rest)) {
         comment_.assign(rest);

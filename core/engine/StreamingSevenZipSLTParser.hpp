@@ -54,6 +54,10 @@ public:
     // The archive's comment ("Comment = text", or a block of lines between "{" and "}").
     [[nodiscard]] const std::string& comment() const { return comment_; }
     [[nodiscard]] bool inEntries() const { return inEntries_; }
+    // What 7-Zip said was wrong with the archive as it opened it: the lines of the header's
+    // "ERRORS:" and "WARNINGS:" blocks and its "Open ERROR"/"Open WARNING" lines, as printed.
+    [[nodiscard]] const std::vector<std::string>& openErrors() const { return openErrors_; }
+    [[nodiscard]] const std::vector<std::string>& openWarnings() const { return openWarnings_; }
     // The header lines, each followed by a line feed, for telling password failures apart.
     [[nodiscard]] const std::string& diagnosticSnippet() const { return diagnosticSnippet_; }
     [[nodiscard]] const std::vector<ArchiveEntry>& entries() const { return entries_; }
@@ -80,6 +84,10 @@ private:
     CommentBlock commentBlock_ = CommentBlock::none;
     std::vector<ArchiveEntry> entries_;
     std::string diagnosticSnippet_;
+    std::vector<std::string> openErrors_;
+    std::vector<std::string> openWarnings_;
+    // The header block being read: none, "ERRORS:" or "WARNINGS:".
+    std::vector<std::string>* problemBlock_ = nullptr;
     bool inEntries_ = false;
     std::function<void(std::int64_t)> onCountUpdate_;
     LocalMinuteCache minuteCache_;

@@ -10,6 +10,7 @@
 #include "engine/ArchiveTester.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/ExtractionLinkGuard.hpp"
+#include "engine/ExtractionTranscript.hpp"
 #include "engine/SevenZipListFile.hpp"
 #include "engine/TarPatternFile.hpp"
 #include "engine/TarStreamRoute.hpp"
@@ -20,6 +21,8 @@
 #include "process/LineSplitter.hpp"
 #include "process/ProcessPipeline.hpp"
 #include "process/ProcessRunner.hpp"
+#include "process/SevenZipToolContract.hpp"
+#include "process/TarToolContract.hpp"
 
 namespace kelvane {
 namespace {
@@ -131,7 +134,8 @@ void extractRenaming(const ArchiveListing& listing, const std::vector<ArchiveEnt
                      const fs::path& destination, const ExtractArchiveOptions& options,
                      const std::shared_ptr<ProcessCancellationToken>& cancellation,
                      const ProgressHandler& onProgress,
-                     const BinaryLocator::SearchFolders& searchFolders) {
+                     const BinaryLocator::SearchFolders& searchFolders,
+                     const ExtractionRouteRun& routeRun) {
     const fs::path bsdtar = locateBsdtar(searchFolders);
     const fs::path sevenZip = ArchiverRun::locate(ArchiverRun::Tool::sevenZip, searchFolders);
     std::optional<SevenZipListFile> listFile;
@@ -141,20 +145,33 @@ void extractRenaming(const ArchiveListing& listing, const std::vector<ArchiveEnt
         for (const ArchiveEntry& target : targets) names.emplace_back(target.rawPath());
         listFile.emplace(kListFilePrefix, names);
     }
+    std::optional<SevenZipListFile> exclusionFile;
+    if (!routeRun.excludedRawPaths.empty()) {
+        exclusionFile.emplace(kExcludeFilePrefix, routeRun.excludedRawPaths);
+    }
+    std::vector<std::string> consumerArguments = TarStreamRoute::sevenZipStreamExtractArguments(
+        destination, options.overwriteMode,
+        listFile ? std::optional<fs::path>(listFile->path()) : std::nullopt);
+    if (exclusionFile) {
+        consumerArguments.push_back(SevenZipToolContract::entryExclusionListSwitch(exclusionFile->path()));
+    }
     // bsdtar re-writes the whole archive whatever the selection, so its progress through the
     // whole archive is the progress of the run.
     WrittenBytesProgress progress(sizesInArchiveOrder(listing, {}), "a ");
     const PipelineResult result = ToolCancellation::reported([&] {
         return ProcessPipeline::streamStdoutLines(
             {bsdtar, TarStreamRoute::bsdtarRewriteArguments(listing.info().url, true)},
-            {sevenZip, TarStreamRoute::sevenZipStreamExtractArguments(
-                           destination, options.overwriteMode,
-                           listFile ? std::optional<fs::path>(listFile->path()) : std::nullopt)},
-            cancellation, {}, [&](std::string_view chunk) {
+            {sevenZip, consumerArguments}, cancellation, {}, [&](std::string_view chunk) {
                 if (!onProgress) return;
                 if (auto report = progress.consume(chunk)) onProgress(*report);
             });
     });
+    if (routeRun.transcript != nullptr) {
+        // 7-Zip names the entries it failed on in its messages ("ERROR: … : name").
+        routeRun.transcript->readAs(ExtractionTranscript::Tool::sevenZip);
+        routeRun.transcript->consumeStderr(result.consumer.stderrTail);
+        routeRun.transcript->finishRun();
+    }
     if (!result.succeeded()) {
         std::string message = result.producer.exitCode == 0
                                   ? std::string()
@@ -177,7 +194,8 @@ void TarStreamExtractor::extract(const ArchiveListing& listing,
                                  const fs::path& destination, const ExtractArchiveOptions& options,
                                  const std::shared_ptr<ProcessCancellationToken>& cancellation,
                                  const ProgressHandler& onProgress,
-                                 const BinaryLocator::SearchFolders& searchFolders) {
+                                 const BinaryLocator::SearchFolders& searchFolders,
+                                 const ExtractionRouteRun& routeRun) {
     std::vector<ArchiveEntry> targets;
     if (!selectedEntries.empty() && listing.tree()) {
         targets = listing.tree()->descendantEntries(selectedEntries);
@@ -189,7 +207,7 @@ void TarStreamExtractor::extract(const ArchiveListing& listing,
 
     if (options.overwriteMode == ExtractOverwriteMode::autoRename) {
         extractRenaming(listing, targets, destination, options, cancellation, onProgress,
-                        searchFolders);
+                        searchFolders, routeRun);
         notifyProgress(onProgress, 1.0);
         return;
     }
@@ -219,13 +237,21 @@ void TarStreamExtractor::extract(const ArchiveListing& listing,
     }
 
     WrittenBytesProgress progress(sizesInArchiveOrder(listing, targets), "x ");
+    ArchiverRun::Invocation invocation{
+        bsdtar, TarStreamRoute::bsdtarExtractArguments(
+                    listing.info().url, destination, options.overwriteMode,
+                    excluded ? std::optional<fs::path>(excluded->path()) : std::nullopt,
+                    included ? std::optional<fs::path>(included->path()) : std::nullopt)};
+    // Entries whose names would leave the destination, each matched as exactly its name.
+    for (const std::string& name : routeRun.excludedRawPaths) {
+        invocation.arguments.push_back(
+            TarToolContract::exclusionSwitch(TarToolContract::literalPattern(name)));
+    }
+    if (routeRun.transcript != nullptr) invocation.observers = routeRun.transcript->observers();
     const ProcessResult result = ArchiverRun::run(
-        {bsdtar, TarStreamRoute::bsdtarExtractArguments(
-                     listing.info().url, destination, options.overwriteMode,
-                     excluded ? std::optional<fs::path>(excluded->path()) : std::nullopt,
-                     included ? std::optional<fs::path>(included->path()) : std::nullopt)},
-        cancellation, [&progress](std::string_view chunk) { return progress.consume(chunk); },
-        onProgress);
+        invocation, cancellation,
+        [&progress](std::string_view chunk) { return progress.consume(chunk); }, onProgress);
+    if (routeRun.transcript != nullptr) routeRun.transcript->finishRun();
     if (result.exitCode != 0) {
         throw ArchiveEngineError::processFailed(
             complaintsIn(result.stderrString(), "bsdtar extract failed", result.exitCode));
@@ -237,6 +263,23 @@ ArchiveTestResult TarStreamExtractor::test(
     const ArchiveListing& listing, const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress, const BinaryLocator::SearchFolders& searchFolders) {
     const fs::path bsdtar = locateBsdtar(searchFolders);
+    // bsdtar reads a compressed stream without checking the compression's own checksums;
+    // 7-Zip checks them, so a damaged stream fails its test even where bsdtar reads on.
+    const TarStreamRoute::Kind kind = TarStreamRoute::kindOf(listing.info().url);
+    if (kind == TarStreamRoute::Kind::compressedTar ||
+        kind == TarStreamRoute::Kind::compressedSingle) {
+        if (const auto sevenZip = BinaryLocator::sevenZipURL(searchFolders)) {
+            const ProcessResult checked = ArchiverRun::run(
+                {*sevenZip, SevenZipToolContract::testArguments(listing.info().url, std::nullopt)},
+                cancellation);
+            if (checked.exitCode != 0) {
+                const ArchiverRun::FailureRules rules{ArchiverRun::Tool::sevenZip, "7zz test", {},
+                                                      false, false, listing.info().url};
+                return {false, listing.info().fileCount,
+                        ArchiverRun::failureOf(checked, rules).payload()};
+            }
+        }
+    }
     const std::int64_t expected = std::max<std::int64_t>(listing.info().fileCount, 1);
     std::int64_t filesRead = 0;
     const StreamResult result = ToolCancellation::reported([&] {
@@ -256,8 +299,13 @@ ArchiveTestResult TarStreamExtractor::test(
             });
     });
     if (result.exitCode != 0) {
-        return {false, filesRead,
-                complaintsIn(result.stderrTail, "bsdtar test failed", result.exitCode)};
+        ArchiverRun::FailureRules rules{ArchiverRun::Tool::bsdtar, "bsdtar test", {}, false};
+        rules.archive = listing.info().url;
+        const ProcessResult complaints{
+            result.exitCode, {},
+            complaintsIn(result.stderrTail, "bsdtar test failed", result.exitCode),
+            result.terminatingSignal};
+        return {false, filesRead, ArchiverRun::failureOf(complaints, rules).payload()};
     }
     notifyProgress(onProgress, 1.0);
     return {true, filesRead, ArchiveTester::unarchiverSummary(filesRead)};

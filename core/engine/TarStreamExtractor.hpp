@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ExtractionRouteRun.hpp"
 #include "engine/ProgressHandler.hpp"
 #include "model/ArchiveEntry.hpp"
 #include "model/ArchiveListing.hpp"
@@ -27,7 +28,8 @@ public:
     // archive) into the existing `destination`. Names are matched literally. Nothing lands
     // outside the destination; no owner, set-user-ID bit, extended attribute or device
     // node is restored, even for root; hard links stay hard links. Progress is weighted by
-    // the entries' sizes, and a successful run ends with (1.0, ""). Throws
+    // the entries' sizes, and a successful run ends with (1.0, ""). The entries `routeRun`
+    // names are left out, and its transcript hears the tools. Throws
     // binaryNotFound("bsdtar"), processFailed with the tool's messages, cancelled.
     static void extract(const ArchiveListing& listing,
                         const std::vector<ArchiveEntry>& selectedEntries,
@@ -35,7 +37,8 @@ public:
                         const ExtractArchiveOptions& options,
                         const std::shared_ptr<ProcessCancellationToken>& cancellation,
                         const ProgressHandler& onProgress,
-                        const BinaryLocator::SearchFolders& searchFolders);
+                        const BinaryLocator::SearchFolders& searchFolders,
+                        const ExtractionRouteRun& routeRun = {});
 
     // Reads the whole archive with bsdtar, which checks the compression's own checksums on
     // the way. The result counts the files the tool actually read; a failure is a result

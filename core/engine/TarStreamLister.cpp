@@ -7,56 +7,23 @@
 
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
+#include "engine/ArchiverRun.hpp"
 #include "engine/ListingSteps.hpp"
 #include "engine/StreamingSevenZipSLTParser.hpp"
+#include "engine/TarStreamFactsCollector.hpp"
 #include "engine/TarStreamRoute.hpp"
 #include "engine/ToolCancellation.hpp"
 #include "engine/UnarchiverLister.hpp"
 #include "model/TarStreamFacts.hpp"
 #include "platform/UnicodeText.hpp"
 #include "process/ProcessPipeline.hpp"
+#include "process/SevenZipToolContract.hpp"
 
 namespace kelvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Watches the technical listing beside the parser for what extraction needs: entries no
-// extraction may recreate (device nodes, FIFOs and sockets, told apart by the first letter
-// of their "Mode") and the targets of hard links.
-class TarStreamFactsCollector final {
-public:
-    void consumeLine(std::string_view line) {
-        if (line.empty()) {
-            if (!path_.empty()) {
-                if (special_) facts_.unrestorableEntryPaths.push_back(path_);
-                if (!linkTarget_.empty()) facts_.hardLinkTargets.emplace(path_, linkTarget_);
-            }
-            special_ = false;
-            path_.clear();
-            linkTarget_.clear();
-        } else if (line.front() == 'P' && line.starts_with("Path = ")) {
-            path_.assign(line.substr(7));
-        } else if (line.front() == 'M' && line.starts_with("Mode = ") && line.size() > 7) {
-            const char type = line[7];
-            special_ = type == 'c' || type == 'b' || type == 'p' || type == 's';
-        } else if (line.front() == 'H' && line.starts_with("Hard Link = ")) {
-            linkTarget_.assign(line.substr(12));
-        }
-    }
-    void finish() { consumeLine({}); }
-    [[nodiscard]] bool empty() const {
-        return facts_.unrestorableEntryPaths.empty() && facts_.hardLinkTargets.empty();
-    }
-    [[nodiscard]] const TarStreamFacts& facts() const { return facts_; }
-    TarStreamFacts take() { return std::move(facts_); }
-
-private:
-    std::string path_;
-    std::string linkTarget_;
-    bool special_ = false;
-    TarStreamFacts facts_;
-};
 
 // A tar stores a hard link's data once, with the entry it links to, and the link itself
 // with size 0; the link shows the size of the file it becomes on extraction. Returns the
@@ -160,6 +127,39 @@ Attempt attempt(const fs::path& at, const ProcessPipeline::Tool& producer, const
     return {ArchiveListing(std::move(info), std::move(entries), std::move(index)), {}};
 }
 
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The failures of the stream's readers as the user reads them: the damage they name.
+std::string damageReportOf(const fs::path& archive, std::string_view failures) {
+    const std::vector<std::string> lines = linesOf(failures);
+    if (auto damage = ArchiveFailureDiagnosis::damageVerdict(archive, lines)) return *damage;
+    return ArchiveFailureDiagnosis::damagedText(archive,
+                                                lines.empty() ? std::string() : lines.front());
+}
+
+// Why a package that listed as empty is not: 7-Zip's test of it fails. None when it passes.
+std::optional<std::string> emptyPackageDamage(
+    const fs::path& archive, const fs::path& sevenZip,
+    const std::shared_ptr<ProcessCancellationToken>& cancellation) {
+    const ProcessResult check = ArchiverRun::run(
+        {sevenZip, SevenZipToolContract::testArguments(archive, std::nullopt)}, cancellation);
+    if (check.exitCode == 0) return std::nullopt;
+    const ArchiverRun::FailureRules rules{ArchiverRun::Tool::sevenZip, "7zz test", {}, false,
+                                          false, archive};
+    const std::vector<std::string> messages = ArchiverRun::toolMessages(check, rules);
+    if (auto damage = ArchiveFailureDiagnosis::damageVerdict(archive, messages)) return damage;
+    return ArchiveFailureDiagnosis::damagedText(archive,
+                                                messages.empty() ? std::string() : messages.back());
+}
+
 // The unarchiver shows a stream it cannot open as an archive (a damaged tarball, the
 // payload of a package) as one compressed file; that is not a listing of its content.
 bool showsOneStream(const ArchiveListing& listing) {
@@ -178,7 +178,7 @@ std::optional<ArchiveListing> TarStreamLister::list(
     if (kind == TarStreamRoute::Kind::none) return std::nullopt;
 
     const auto sevenZip = BinaryLocator::sevenZipURL(options.searchFolders);
-    const auto bsdtar = BinaryLocator::bsdtarURL(options.searchFolders);
+    const auto bsdtar = BinaryLocator::libarchiveTarURL(options.searchFolders);
     std::vector<ProcessPipeline::Tool> producers;
     if (sevenZip && kind != TarStreamRoute::Kind::package) {
         producers.push_back({*sevenZip, TarStreamRoute::sevenZipUnpackArguments(at)});
@@ -188,11 +188,31 @@ std::optional<ArchiveListing> TarStreamLister::list(
     }
 
     std::string failures;
+    // What a reader that checks the compression's own checksums said before another one
+    // read the stream anyway: bsdtar does not check them, so its reading is only a part.
+    std::optional<std::string> earlierDamage;
     for (const ProcessPipeline::Tool& producer : producers) {
         Attempt result = attempt(
             at, producer, *sevenZip, startTime, cancellation, onCountUpdate, options,
             producer.executable == bsdtar && kind != TarStreamRoute::Kind::compressedSingle);
-        if (result.listing) return std::move(result.listing);
+        if (result.listing && result.listing->entries().empty() &&
+            kind == TarStreamRoute::Kind::package) {
+            // bsdtar reads a package cut short within its headers as one that holds no
+            // files, without a complaint; 7-Zip's test of it tells the two apart.
+            if (auto damage = emptyPackageDamage(at, *sevenZip, cancellation)) {
+                throw ArchiveEngineError::processFailed(std::move(*damage));
+            }
+        }
+        if (result.listing) {
+            if (!earlierDamage || result.listing->info().isDamaged) return std::move(result.listing);
+            ArchiveInfo info = result.listing->info();
+            info.isDamaged = true;
+            info.damageReport = std::move(*earlierDamage);
+            return result.listing->withInfo(std::move(info));
+        }
+        if (!earlierDamage) {
+            earlierDamage = ArchiveFailureDiagnosis::damageVerdict(at, linesOf(result.failure));
+        }
         if (!failures.empty()) failures += '\n';
         failures += result.failure;
     }
@@ -202,7 +222,15 @@ std::optional<ArchiveListing> TarStreamLister::list(
     try {
         ArchiveListing listing =
             UnarchiverLister::listWithLsar(at, password, startTime, cancellation, options);
-        if (!showsOneStream(listing)) return listing;
+        if (!showsOneStream(listing)) {
+            // Both readers of the stream refused it; what the unarchiver made of it is a
+            // part at best.
+            if (failures.empty() || listing.info().isDamaged) return listing;
+            ArchiveInfo info = listing.info();
+            info.isDamaged = true;
+            info.damageReport = damageReportOf(at, failures);
+            return listing.withInfo(std::move(info));
+        }
     } catch (const ArchiveEngineError& error) {
         if (error.kind() == ArchiveEngineError::Case::cancelled) throw;
         const std::string message = error.errorDescription();
@@ -211,8 +239,11 @@ std::optional<ArchiveListing> TarStreamLister::list(
     if (producers.empty()) {
         throw ArchiveEngineError::binaryNotFound(sevenZip ? "bsdtar" : "7zz");
     }
-    throw ArchiveEngineError::processFailed(failures.empty() ? "The archive could not be read."
-                                                             : failures);
+    if (failures.empty()) throw ArchiveEngineError::processFailed("The archive could not be read.");
+    // Said as every tool failure is: what is wrong in the user's terms, the tools' words after.
+    ArchiverRun::FailureRules rules{ArchiverRun::Tool::bsdtar, "bsdtar list", {}, false};
+    rules.archive = at;
+    throw ArchiverRun::failureOf({1, {}, failures}, rules);
 }
 
 }  // namespace kelvane

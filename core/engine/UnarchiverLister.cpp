@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/ArchiveEngineService.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "engine/ArchiverRun.hpp"
 #include "engine/ListingSteps.hpp"
 #include "engine/LsarJsonListingReader.hpp"
@@ -42,7 +43,7 @@ ArchiveListing UnarchiverLister::listWithLsar(
                          cancellation);
     if (result.exitCode != 0) {
         throw failureFor(result.exitCode, result.stdoutString(), result.stderrString(), password,
-                         at);
+                         at, result.terminatingSignal);
     }
 
     auto contents =
@@ -71,6 +72,12 @@ ArchiveListing UnarchiverLister::listWithLsar(
     info.volumeCount =
         std::max<std::int64_t>(1, static_cast<std::int64_t>(contents->volumes.size()));
     info.isModifiable = service.isWritableArchive(at);
+    if (contents->readError != 0) {
+        info.isDamaged = true;
+        info.damageReport = ArchiveFailureDiagnosis::describe(
+                                at, ArchiverRun::toolMessages(result, lsarRules({}, password, at)))
+                                .value_or(ArchiveFailureDiagnosis::damagedText(at, {}));
+    }
     info.loadDurationMs = ListingSteps::loadDurationMs(startTime);
     info.comment = std::move(contents->comment);
     return ArchiveListing(std::move(info), std::move(contents->entries), std::move(index));
@@ -80,10 +87,13 @@ ArchiveEngineError UnarchiverLister::failureFor(std::int32_t exitCode,
                                                 std::string_view standardOutput,
                                                 std::string_view standardError,
                                                 const std::optional<std::string>& password,
-                                                const std::filesystem::path& at) {
+                                                const std::filesystem::path& at,
+                                                int terminatingSignal) {
     // A JSON document on standard output (whole or cut short) is data, not a message: its
     // entry names must not pass for one.
-    return ArchiverRun::failureOf(resultOf(exitCode, standardOutput, standardError),
+    ProcessResult result = resultOf(exitCode, standardOutput, standardError);
+    result.terminatingSignal = terminatingSignal;
+    return ArchiverRun::failureOf(result,
                                   lsarRules({"password", "encrypted", "decryption"}, password, at));
 }
 

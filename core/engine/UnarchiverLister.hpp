@@ -39,7 +39,8 @@ public:
                                                        std::string_view standardOutput,
                                                        std::string_view standardError,
                                                        const std::optional<std::string>& password,
-                                                       const std::filesystem::path& at = {});
+                                                       const std::filesystem::path& at = {},
+                                                       int terminatingSignal = 0);
 
     // The error for a run that succeeded but printed no JSON object: a password error when
     // the output (a JSON document on standard output aside) mentions a password, else

@@ -15,6 +15,7 @@
 #include "localization/PluralForms.hpp"
 #include "platform/AppFolders.hpp"
 #include "platform/LzfseDecoder.hpp"
+#include "platform/RegularFile.hpp"
 
 namespace kelvane {
 namespace fs = std::filesystem;
@@ -23,32 +24,10 @@ namespace {
 
 using LanguageTables = AppStringCatalog::LanguageTables;
 
-// Only regular files: a folder or a named pipe under a pack's name must not
-// throw or block the lookup (hence the non-blocking open).
+// Only regular files: a folder or a named pipe under a pack's name must not throw or block
+// the lookup.
 std::optional<std::string> readWholeFile(const fs::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return std::nullopt;
-    std::optional<std::string> bytes;
-    struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::string data;
-        data.reserve(static_cast<std::size_t>(info.st_size));
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-            if (count == 0) {
-                bytes = std::move(data);
-                break;
-            }
-            if (count < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            data.append(buffer, static_cast<std::size_t>(count));
-        }
-    }
-    ::close(descriptor);
-    return bytes;
+    return RegularFile::readWhole(path);
 }
 
 using TextMember = std::pair<std::string_view, std::string_view>;

@@ -31,6 +31,12 @@ struct ArchiveInfo {
     bool isMultiVolume = false;
     std::int64_t volumeCount = 1;
     bool isModifiable = false;
+    // Only part of the archive could be read: the first tool refused it as damaged and the
+    // other read what it could, or the tool that read it reported errors. Its test fails,
+    // and extracting the whole of it is not a success, whatever the tools say of the part.
+    bool isDamaged = false;
+    // What was wrong, in the tools' words, as far as they said; empty when not damaged.
+    std::string damageReport;
     std::int64_t loadDurationMs = 1;
     // The archive's own comment (ZIP, RAR), as the lister read it; empty when it has none.
     std::string comment;

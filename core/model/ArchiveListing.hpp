@@ -27,6 +27,13 @@ public:
         return tree_;
     }
 
+    // The same entries and index under other facts (a listing found damaged after the fact).
+    [[nodiscard]] ArchiveListing withInfo(ArchiveInfo info) const {
+        ArchiveListing copy = *this;
+        copy.info_ = std::move(info);
+        return copy;
+    }
+
 private:
     ArchiveInfo info_;
     std::shared_ptr<const std::vector<ArchiveEntry>> entries_;

@@ -60,6 +60,11 @@ fs::path dataHome() {
     return homeFolder() / ".local" / "share";
 }
 
+fs::path runtimeFolder() {
+    if (auto folder = absoluteFromEnvironment("XDG_RUNTIME_DIR")) return *folder;
+    return fs::temp_directory_path() / ("kelvane-runtime-" + std::to_string(::getuid()));
+}
+
 fs::path createPrivateFolder(const fs::path& parent, std::string_view prefix) {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device device;

@@ -20,6 +20,10 @@ namespace kelvane::AppFolders {
 // `$XDG_DATA_HOME`, else `~/.local/share`.
 [[nodiscard]] std::filesystem::path dataHome();
 
+// `$XDG_RUNTIME_DIR`, else `kelvane-runtime-<uid>` in the temporary folder (not created
+// here: make it with ensurePrivateFolder).
+[[nodiscard]] std::filesystem::path runtimeFolder();
+
 // The user's home folder: `$HOME`, else the password database.
 [[nodiscard]] std::filesystem::path homeFolder();
 

@@ -1,5 +1,5 @@
-// The CRC-32 that ZIP, 7Z and RAR store for each file (reflected polynomial 0xEDB88320),
-// computed over a file, so a folder on disk can be compared with an archive's entries.
+// The CRC-32 archives store for each file (ZIP, 7z, RAR: the IEEE 802.3 polynomial,
+// reflected, starting from and finished with all ones).
 #pragma once
 
 #include <cstdint>
@@ -8,15 +8,18 @@
 #include <string>
 #include <string_view>
 
-namespace kelvane::Crc32 {
+namespace kelvane {
 
-// Continues `crc` (0 to start) over the bytes.
-[[nodiscard]] std::uint32_t update(std::uint32_t crc, std::string_view bytes);
+class Crc32 final {
+public:
+    // Continues `crc` (0 to start) over `bytes`.
+    [[nodiscard]] static std::uint32_t update(std::uint32_t crc, std::string_view bytes);
 
-// The file's CRC-32; none when it cannot be read.
-[[nodiscard]] std::optional<std::uint32_t> ofFile(const std::filesystem::path& file);
+    // The CRC of a whole file, links not followed; none when it cannot be read.
+    [[nodiscard]] static std::optional<std::uint32_t> ofFile(const std::filesystem::path& file);
 
-// Eight upper-case hexadecimal digits, as the listers report a CRC ("CBF43926").
-[[nodiscard]] std::string text(std::uint32_t crc);
+    // Eight upper-case hex digits, as 7-Zip's listings write it.
+    [[nodiscard]] static std::string text(std::uint32_t crc);
+};
 
-}  // namespace kelvane::Crc32
+}  // namespace kelvane

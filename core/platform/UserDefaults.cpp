@@ -12,6 +12,7 @@
 
 #include "platform/AppFolders.hpp"
 #include "platform/JsonText.hpp"
+#include "platform/RegularFile.hpp"
 #include "platform/UnicodeText.hpp"
 
 namespace kelvane {
@@ -91,12 +92,14 @@ void UserDefaults::load() {
     }
     if (!present) return;
 
-    simdjson::padded_string text;
-    if (simdjson::padded_string::load(file_.string()).get(text) != simdjson::SUCCESS) {
+    // Only a regular file holds settings; reading a named pipe put there would block.
+    const std::optional<std::string> bytes = RegularFile::readWhole(file_);
+    if (!bytes) {
         mustPreserveExistingFile_ = true;
         return;
     }
-    if (text.size() == 0) return;  // nothing in it worth keeping
+    if (bytes->empty()) return;  // nothing in it worth keeping
+    const simdjson::padded_string text(*bytes);
 
     // The document object model validates the whole file; the on-demand pass
     // over the same text then yields the exact source of values kept as they are.

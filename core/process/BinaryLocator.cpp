@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
 #include "platform/AppFolders.hpp"
 
 namespace kelvane {
@@ -19,6 +23,22 @@ BinaryLocator::SearchFolders BinaryLocator::SearchFolders::standard() {
     }
     for (const char* folder : {"/opt/homebrew/bin", "/usr/local/bin", "/usr/bin"}) {
         result.folders.emplace_back(folder);
+    }
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path != nullptr ? std::string_view(path) : std::string_view();
+    while (!rest.empty()) {
+        const std::size_t colon = std::min(rest.find(':'), rest.size());
+        const fs::path folder(rest.substr(0, colon));
+        rest.remove_prefix(std::min(colon + 1, rest.size()));
+        if (!folder.is_absolute()) continue;
+        const fs::path normal = folder.lexically_normal();
+        const auto named = [&normal](const fs::path& known) {
+            return known.lexically_normal() == normal ||
+                   (known / "").lexically_normal() == normal;
+        };
+        if (std::none_of(result.folders.begin(), result.folders.end(), named)) {
+            result.folders.push_back(folder);
+        }
     }
     return result;
 }
@@ -78,6 +98,16 @@ std::optional<fs::path> BinaryLocator::bsdtarURL() {
 std::optional<fs::path> BinaryLocator::bsdtarURL(const SearchFolders& searchFolders) {
     if (auto found = locate("bsdtar", searchFolders)) return found;
     return locate("tar", searchFolders);
+}
+
+std::optional<fs::path> BinaryLocator::libarchiveTarURL(const SearchFolders& searchFolders) {
+    if (auto found = locate("bsdtar", searchFolders)) return found;
+    auto tar = locate("tar", searchFolders);
+    if (!tar) return std::nullopt;
+    std::error_code error;
+    const fs::path resolved = fs::canonical(*tar, error);
+    if (error || resolved.filename() != "bsdtar") return std::nullopt;
+    return tar;
 }
 
 }  // namespace kelvane

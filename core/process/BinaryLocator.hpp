@@ -1,6 +1,6 @@
 // Finds the executable that stands for a tool name: the program's own resources first,
-// then the usual command-line tool folders. Nothing is cached, so a tool installed while
-// the program runs is found by the next operation.
+// then the usual command-line tool folders, then the folders of PATH. Nothing is cached,
+// so a tool installed while the program runs is found by the next operation.
 #pragma once
 
 #include <filesystem>
@@ -19,7 +19,9 @@ public:
         std::vector<std::filesystem::path> folders;
 
         // The installation's resources "bin" folder and the running executable's folder
-        // (each when known), then "/opt/homebrew/bin", "/usr/local/bin", "/usr/bin".
+        // (each when known), then "/opt/homebrew/bin", "/usr/local/bin", "/usr/bin", then
+        // the absolute folders of PATH not named before (a relative entry, such as "." or
+        // an empty one, would make the tool depend on the current folder, and is skipped).
         [[nodiscard]] static SearchFolders standard();
     };
 
@@ -38,9 +40,14 @@ public:
     [[nodiscard]] static std::optional<std::filesystem::path> unarURL();
     [[nodiscard]] static std::optional<std::filesystem::path> unarURL(
         const SearchFolders& searchFolders);
-    // "bsdtar", else "tar".
+    // "bsdtar", else "tar": a tar that writes compressed tar archives, as any tar does.
     [[nodiscard]] static std::optional<std::filesystem::path> bsdtarURL();
     [[nodiscard]] static std::optional<std::filesystem::path> bsdtarURL(
+        const SearchFolders& searchFolders);
+    // "bsdtar", else a "tar" that is libarchive's own (a link to a program named bsdtar):
+    // for reading archives, where the switches only libarchive's tar knows are used. GNU
+    // tar under the name "tar" is never taken for it.
+    [[nodiscard]] static std::optional<std::filesystem::path> libarchiveTarURL(
         const SearchFolders& searchFolders);
 
     // True for a regular file (after following links) that this process may execute.

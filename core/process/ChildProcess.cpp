@@ -1,5 +1,8 @@
 #include "process/ChildProcess.hpp"
 
+#include "process/BinaryLocator.hpp"
+#include "process/ToolMemoryLimit.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +17,8 @@
 
 namespace kelvane {
 namespace {
+
+namespace fs = std::filesystem;
 
 class SpawnFileActions final {
 public:
@@ -71,6 +76,10 @@ std::vector<char*> nullTerminated(std::vector<std::string>& texts) {
     return pointers;
 }
 
+int signalOf(const siginfo_t& info) {
+    return info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED ? info.si_status : 0;
+}
+
 int terminationStatus(const siginfo_t& info) {
     switch (info.si_code) {
         case CLD_EXITED:
@@ -122,9 +131,27 @@ ChildProcess ChildProcess::launch(const LaunchRequest& request,
     SpawnFileActions::check(::posix_spawnattr_setflags(
         attributes.get(), static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)));
 
+    // The memory limit must hold from the tool's first instruction: set after the launch, a
+    // tool would already be running without it. Spawning cannot set a limit, so the tool is
+    // started by the shell, which sets the limit for itself and then becomes the tool.
+    const std::optional<std::string> limitCommand = ToolMemoryLimit::shellCommand();
     std::vector<std::string> argumentTexts;
-    argumentTexts.reserve(request.arguments.size() + 1);
-    argumentTexts.push_back(request.executable.string());
+    argumentTexts.reserve(request.arguments.size() + 4);
+    fs::path spawned = request.executable;
+    if (limitCommand) {
+        std::error_code error;
+        if (!BinaryLocator::isExecutableFile(request.executable)) {
+            const int reason = fs::exists(request.executable, error) ? EACCES : ENOENT;
+            throw std::system_error(reason, std::generic_category(),
+                                    "cannot start " + request.executable.string());
+        }
+        spawned = "/bin/sh";
+        argumentTexts = {spawned.string(), "-c", *limitCommand};
+    }
+    std::string toolPath = request.executable.string();
+    // "$0" without a slash would be looked up in PATH by the shell.
+    if (limitCommand && toolPath.find('/') == std::string::npos) toolPath.insert(0, "./");
+    argumentTexts.push_back(toolPath);
     argumentTexts.insert(argumentTexts.end(), request.arguments.begin(), request.arguments.end());
     std::vector<char*> argv = nullTerminated(argumentTexts);
 
@@ -136,9 +163,8 @@ ChildProcess ChildProcess::launch(const LaunchRequest& request,
     }
 
     pid_t pid = -1;
-    const int error =
-        ::posix_spawn(&pid, request.executable.c_str(), actions.get(), attributes.get(),
-                      argv.data(), request.environment ? envp.data() : environ);
+    const int error = ::posix_spawn(&pid, spawned.c_str(), actions.get(), attributes.get(),
+                                    argv.data(), request.environment ? envp.data() : environ);
     if (error != 0) {
         throw std::system_error(error, std::generic_category(),
                                 "cannot start " + request.executable.string());
@@ -157,6 +183,7 @@ ChildProcess::ChildProcess(pid_t pid, std::shared_ptr<ProcessCancellationToken> 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       reaped_(std::exchange(other.reaped_, true)),
+      terminatingSignal_(other.terminatingSignal_),
       token_(std::move(other.token_)),
       exitNotifier_(std::move(other.exitNotifier_)) {}
 
@@ -195,6 +222,7 @@ int ChildProcess::waitForExit() {
     }
     reaped_ = true;
     exitNotifier_.reset();
+    if (statusKnown) terminatingSignal_ = signalOf(info);
     return statusKnown ? terminationStatus(info) : -1;
 }
 

@@ -32,8 +32,8 @@ public:
         int stdinFd = -1;
     };
 
-    // Starts the tool and attaches it to `token` (when given). Every descriptor of the
-    // program other than the two given stays out of the child. Throws std::system_error
+    // Starts the tool under the tool memory limit and attaches it to `token` (when given).
+    // Every descriptor of the program other than the two given stays out of the child. Throws std::system_error
     // naming the executable when it cannot be started.
     [[nodiscard]] static ChildProcess launch(const LaunchRequest& request,
                                              std::shared_ptr<ProcessCancellationToken> token);
@@ -60,11 +60,15 @@ public:
     // it, or -1 when the status was lost (someone else reaped the child).
     [[nodiscard]] int waitForExit();
 
+    // The signal that ended the child, once `waitForExit` has returned; 0 when it exited.
+    [[nodiscard]] int terminatingSignal() const { return terminatingSignal_; }
+
 private:
     ChildProcess(pid_t pid, std::shared_ptr<ProcessCancellationToken> token);
 
     pid_t pid_ = -1;
     bool reaped_ = false;
+    int terminatingSignal_ = 0;
     std::shared_ptr<ProcessCancellationToken> token_;
     FileDescriptor exitNotifier_;
 };

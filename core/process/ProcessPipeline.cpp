@@ -94,8 +94,10 @@ PipelineResult ProcessPipeline::streamStdoutLines(
 
     throwIfCancelled(cancellation);
     return PipelineResult{
-        StreamResult{producerExit, UnicodeText::repairedUtf8(producerErr.takeStderr())},
-        StreamResult{consumerExit, UnicodeText::repairedUtf8(consumerErr.takeStderr())}};
+        StreamResult{producerExit, UnicodeText::repairedUtf8(producerErr.takeStderr()),
+                     producerChild.terminatingSignal()},
+        StreamResult{consumerExit, UnicodeText::repairedUtf8(consumerErr.takeStderr()),
+                     consumerChild.terminatingSignal()}};
 }
 
 }  // namespace kelvane

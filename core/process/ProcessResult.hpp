@@ -14,6 +14,8 @@ struct ProcessResult {
     std::string stdoutBytes;
     // The bounded tail of standard error.
     std::string stderrBytes;
+    // The signal that ended the tool (a kill, a crash, the memory limit); 0 when it exited.
+    int terminatingSignal = 0;
 
     // The bytes as UTF-8 text; ill-formed sequences become U+FFFD. Never fails.
     [[nodiscard]] std::string stdoutString() const;

@@ -48,7 +48,7 @@ ProcessResult ProcessRunner::run(
     const std::optional<std::filesystem::path>& workingDirectory,
     const std::optional<std::map<std::string, std::string>>& environment, bool captureFullStdout,
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
-    const std::function<void(std::string_view)>& onOutputChunk) {
+    const std::function<void(std::string_view)>& onOutputChunk, const StreamObservers& observers) {
     throwIfCancelled(cancellation);
 
     ToolPipes pipes = ToolPipes::create();
@@ -63,10 +63,12 @@ ProcessResult ProcessRunner::run(
     };
     auto onStdout = [&](std::string_view chunk) {
         collector.appendStdout(chunk);
+        if (observers.onStdout) observers.onStdout(chunk);
         report(chunk);
     };
     auto onStderr = [&](std::string_view chunk) {
         collector.appendStderr(chunk);
+        if (observers.onStderr) observers.onStderr(chunk);
         report(chunk);
     };
     PipeDrain drain;
@@ -77,7 +79,8 @@ ProcessResult ProcessRunner::run(
     const int exitCode = child.waitForExit();
 
     throwIfCancelled(cancellation);
-    return ProcessResult{exitCode, collector.takeStdout(), collector.takeStderr()};
+    return ProcessResult{exitCode, collector.takeStdout(), collector.takeStderr(),
+                         child.terminatingSignal()};
 }
 
 StreamResult ProcessRunner::streamStdoutLines(
@@ -120,7 +123,8 @@ StreamResult ProcessRunner::streamStdoutLines(
     const int exitCode = child.waitForExit();
 
     throwIfCancelled(cancellation);
-    return StreamResult{exitCode, UnicodeText::repairedUtf8(collector.takeStderr())};
+    return StreamResult{exitCode, UnicodeText::repairedUtf8(collector.takeStderr()),
+                        child.terminatingSignal()};
 }
 
 }  // namespace kelvane

@@ -26,6 +26,14 @@ class ProcessRunner final {
 public:
     ProcessRunner() = delete;
 
+    // Hear every chunk of one output stream as it is read, whole and undecoded, on the
+    // calling thread: for readers of a tool's messages that must not miss one, however
+    // long the run and whatever the bytes (the bounded tails keep only the end).
+    struct StreamObservers {
+        std::function<void(std::string_view chunk)> onStdout;
+        std::function<void(std::string_view chunk)> onStderr;
+    };
+
     // Standard output is kept whole when `captureFullStdout`, else as its last 32768
     // bytes; standard error always as its last 32768 bytes. `environment` entries are set
     // on top of the program's own environment. `onOutputChunk` receives every chunk read
@@ -36,7 +44,8 @@ public:
         const std::optional<std::map<std::string, std::string>>& environment = {},
         bool captureFullStdout = false,
         const std::shared_ptr<ProcessCancellationToken>& cancellation = {},
-        const std::function<void(std::string_view chunk)>& onOutputChunk = {});
+        const std::function<void(std::string_view chunk)>& onOutputChunk = {},
+        const StreamObservers& observers = {});
 
     // Hands every line of standard output to `onLine` as it arrives, on the calling
     // thread, in order; the tool inherits the program's working directory and environment.

@@ -74,16 +74,16 @@ std::string listFileArgument(const std::filesystem::path& listFile) {
 
 std::vector<std::string> listArguments(const std::filesystem::path& archive,
                                        const std::optional<std::string>& password) {
-    return {std::string(kListCommand), std::string(kTechnicalListingSwitch),
+    return {std::string(kListCommand),       std::string(kTechnicalListingSwitch),
             std::string(kUtf8ConsoleSwitch), std::string(kExactNamesSwitch),
-            passwordSwitch(password), pathArgument(archive)};
+            passwordSwitch(password),        pathArgument(archive)};
 }
 
 std::vector<std::string> testArguments(const std::filesystem::path& archive,
                                        const std::optional<std::string>& password) {
-    return {std::string(kTestCommand), std::string(kProgressSwitch),
+    return {std::string(kTestCommand),       std::string(kProgressSwitch),
             std::string(kUtf8ConsoleSwitch), std::string(kExactNamesSwitch),
-            passwordSwitch(password), pathArgument(archive)};
+            passwordSwitch(password),        pathArgument(archive)};
 }
 
 bool holdsWildcard(std::string_view name) {
@@ -215,9 +215,12 @@ std::vector<std::string> storeArguments(const std::filesystem::path& archive,
 std::vector<std::string> compressArguments(std::string_view type,
                                            const std::filesystem::path& compressed,
                                            const std::filesystem::path& file) {
-    return {std::string(kAddCommand),         "-t" + std::string(type),
-            std::string(kProgressSwitch),     std::string(kUtf8ConsoleSwitch),
-            std::string(kExactNamesSwitch),   pathArgument(compressed),
+    return {std::string(kAddCommand),
+            "-t" + std::string(type),
+            std::string(kProgressSwitch),
+            std::string(kUtf8ConsoleSwitch),
+            std::string(kExactNamesSwitch),
+            pathArgument(compressed),
             pathArgument(file)};
 }
 
@@ -232,16 +235,22 @@ std::vector<std::string> uncompressArguments(const std::filesystem::path& compre
             pathArgument(compressed)};
 }
 
-std::vector<std::string> extractArguments(const std::filesystem::path& archive,
-                                          const std::filesystem::path& destination,
-                                          ExtractOverwriteMode mode,
-                                          const std::optional<std::string>& password,
-                                          const std::optional<std::filesystem::path>& listFile) {
+std::string entryExclusionListSwitch(const std::filesystem::path& listFile) {
+    return "-x@" + listFile.string();
+}
+
+std::vector<std::string> extractArguments(
+    const std::filesystem::path& archive, const std::filesystem::path& destination,
+    ExtractOverwriteMode mode, const std::optional<std::string>& password,
+    const std::optional<std::filesystem::path>& listFile,
+    const std::optional<std::filesystem::path>& exclusionListFile) {
     std::vector<std::string> arguments{
-        std::string(kExtractCommand),       std::string(kProgressSwitch),
-        std::string(kUtf8ConsoleSwitch),    outputFolderSwitch(destination),
-        std::string(overwriteSwitch(mode)), passwordSwitch(password),
-        std::string(kExactNamesSwitch),     pathArgument(archive)};
+        std::string(kExtractCommand),      std::string(kProgressSwitch),
+        std::string(kNameEachEntrySwitch), std::string(kUtf8ConsoleSwitch),
+        outputFolderSwitch(destination),   std::string(overwriteSwitch(mode)),
+        passwordSwitch(password),          std::string(kExactNamesSwitch)};
+    if (exclusionListFile) arguments.push_back(entryExclusionListSwitch(*exclusionListFile));
+    arguments.push_back(pathArgument(archive));
     if (listFile) arguments.push_back(listFileArgument(*listFile));
     return arguments;
 }

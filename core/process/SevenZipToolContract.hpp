@@ -38,6 +38,9 @@ inline constexpr std::string_view kTechnicalListingSwitch = "-slt";
 inline constexpr std::string_view kUtf8ConsoleSwitch = "-sccUTF-8";
 // Percentages on standard output.
 inline constexpr std::string_view kProgressSwitch = "-bsp1";
+// "- name" on standard output as each entry is extracted: which one was being written when
+// a run stopped.
+inline constexpr std::string_view kNameEachEntrySwitch = "-bb1";
 inline constexpr std::string_view kZipAesSwitch = "-mem=AES256";
 inline constexpr std::string_view kEncryptHeadersSwitch = "-mhe=on";
 
@@ -130,18 +133,15 @@ inline constexpr std::string_view kStoreLinksSwitch = "-snl";
 // per entry (a folder's name renames everything below it).
 [[nodiscard]] std::vector<std::string> renameArguments(const std::filesystem::path& archive,
                                                        const std::filesystem::path& listFile,
-                                                       std::string_view password,
-                                                       bool tarMembers);
+                                                       std::string_view password, bool tarMembers);
 
 // "a", "-bsp1", "-sccUTF-8", "-spd", `methodSwitches`, the tar header switches when
 // `tarMembers`, the password when not empty, the archive, "@" and the list file of the
 // items to store, named relative to the folder the tool runs in (so each is stored under
 // that name). An item already in the archive is replaced.
-[[nodiscard]] std::vector<std::string> storeArguments(const std::filesystem::path& archive,
-                                                      const std::filesystem::path& listFile,
-                                                      std::string_view password,
-                                                      const std::vector<std::string>& methodSwitches,
-                                                      bool tarMembers);
+[[nodiscard]] std::vector<std::string> storeArguments(
+    const std::filesystem::path& archive, const std::filesystem::path& listFile,
+    std::string_view password, const std::vector<std::string>& methodSwitches, bool tarMembers);
 
 // "a", "-t" with the compressed type ("gzip", "bzip2", "xz"), "-bsp1", "-sccUTF-8", "-spd",
 // the compressed file, the file to compress: one file packed into a single-stream format.
@@ -154,11 +154,16 @@ inline constexpr std::string_view kStoreLinksSwitch = "-snl";
 [[nodiscard]] std::vector<std::string> uncompressArguments(const std::filesystem::path& compressed,
                                                            const std::filesystem::path& folder);
 
-// "x", "-bsp1", "-sccUTF-8", "-o" with the destination, the overwrite switch, the password
-// switch, "-spd", the archive, then "@" with the list file when the run takes a selection.
+// "x", "-bsp1", "-bb1", "-sccUTF-8", "-o" with the destination, the overwrite switch, the
+// password switch, "-spd", "-x@" with the list file of entries to leave out when there are
+// any, the archive, then "@" with the list file when the run takes a selection.
 [[nodiscard]] std::vector<std::string> extractArguments(
     const std::filesystem::path& archive, const std::filesystem::path& destination,
     ExtractOverwriteMode mode, const std::optional<std::string>& password,
-    const std::optional<std::filesystem::path>& listFile);
+    const std::optional<std::filesystem::path>& listFile,
+    const std::optional<std::filesystem::path>& exclusionListFile = std::nullopt);
+
+// "-x@" followed directly by the path of a list file of entry paths to leave out.
+[[nodiscard]] std::string entryExclusionListSwitch(const std::filesystem::path& listFile);
 
 }  // namespace kelvane::SevenZipToolContract

@@ -12,6 +12,8 @@ struct StreamResult {
     std::int32_t exitCode = 0;
     // The last at most 32768 bytes of standard error, as UTF-8 text (U+FFFD repairs).
     std::string stderrTail;
+    // The signal that ended the tool; 0 when it exited.
+    int terminatingSignal = 0;
 };
 
 }  // namespace kelvane

@@ -142,7 +142,7 @@ TEST_F(ArchiveWritingCommandsTest, UsageAndFailuresHaveTheirStatus) {
     EXPECT_EQ(unknown.err, "kelvane-cli: No such entry in the archive: docs/nothing.txt\n");
 }
 
-TEST_F(ArchiveWritingCommandsTest, FailedTestExitsWith1AndPrintsTheToolsReport) {
+TEST_F(ArchiveWritingCommandsTest, FailedTestExitsWith1AndReportsOnStandardError) {
     source_.write("data.bin", randomBytes(200000));
     const std::string archive = output("damaged.zip");
     ASSERT_EQ(run({"create", "--format", "zip", "--level", "store", archive, path("data.bin")})
@@ -151,7 +151,9 @@ TEST_F(ArchiveWritingCommandsTest, FailedTestExitsWith1AndPrintsTheToolsReport) 
     testing::corruptedCopy(archive, archive, 100000);
     const auto result = run({"test", archive});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(result.out.find("CRC Failed"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("CRC Failed"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("damaged.zip"), std::string::npos) << result.err;
 }
 
 TEST_F(ArchiveWritingCommandsTest, RelativePathsAndTheProgressLineOnATerminal) {

@@ -97,11 +97,13 @@ TEST_F(KelvaneCliTest, ListJsonIsOneDocumentWithTheModelsFieldNames) {
     EXPECT_EQ(std::string_view(info["url"]), zip().string());
     std::vector<std::string_view> infoKeys;
     for (const auto field : info) infoKeys.push_back(field.key);
-    EXPECT_EQ(infoKeys, (std::vector<std::string_view>{
-                            "url", "formatName", "listEngine", "extractEngine", "physicalSize",
-                            "totalUncompressedSize", "totalCompressedSize", "fileCount",
-                            "folderCount", "isSolid", "hasEncryptedEntries", "isMultiVolume",
-                            "volumeCount", "isModifiable", "loadDurationMs", "comment"}));
+    EXPECT_EQ(infoKeys,
+              (std::vector<std::string_view>{
+                  "url", "formatName", "listEngine", "extractEngine", "physicalSize",
+                  "totalUncompressedSize", "totalCompressedSize", "fileCount", "folderCount",
+                  "isSolid", "hasEncryptedEntries", "isMultiVolume", "volumeCount", "isModifiable",
+                  "isDamaged", "damageReport", "loadDurationMs", "comment"}));
+    EXPECT_EQ(bool(info["isDamaged"]), false);
 
     simdjson::dom::array entries;
     ASSERT_EQ(document["entries"].get(entries), simdjson::SUCCESS);

@@ -1,4 +1,4 @@
-// Test entry point: every test binary runs with its own configuration and data
+// Test entry point: every test binary runs with its own configuration, data and runtime
 // folders, so no test ever reads or writes the real user's files.
 #include <gtest/gtest.h>
 
@@ -17,8 +17,11 @@ public:
                                                          "kelvane-home-");
         const fs::path config = root_ / "config";
         const fs::path data = root_ / "data";
+        const fs::path runtime = root_ / "runtime";
         fs::create_directories(config);
         fs::create_directories(data);
+        kelvane::AppFolders::ensurePrivateFolder(runtime);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::setenv("HOME", root_.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         ::setenv("XDG_DATA_HOME", data.c_str(), 1);

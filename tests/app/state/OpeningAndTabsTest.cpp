@@ -107,6 +107,27 @@ TEST_F(OpeningAndTabsTest, AMissingFileIsANoticeWithoutBusyState) {
     EXPECT_TRUE(model_->toastIsError());
 }
 
+// An archive of which only part could be read opens with what could be read, and says it is
+// damaged; a whole one does not.
+TEST_F(OpeningAndTabsTest, AnArchiveReadOnlyInPartOpensMarkedDamaged) {
+    std::map<std::string, std::string> files;
+    for (int i = 1; i <= 4; ++i) files["f" + std::to_string(i) + ".bin"] = std::string(3000, static_cast<char>('a' + i));
+    const std::filesystem::path whole = makeArchive(folder_.path() / "whole.zip", files, {"-mx=0"});
+    openAndWait(whole);
+    EXPECT_FALSE(model_->isShownArchiveDamaged());
+    EXPECT_TRUE(model_->shownArchiveDamageReport().isEmpty());
+
+    // Cut where the third file's local header begins.
+    const std::string bytes = readWholeFile(whole);
+    const std::string header("PK\x03\x04", 4);
+    const std::size_t third = bytes.find(header, bytes.find(header, bytes.find(header) + 4) + 4);
+    writeFile(folder_.path() / "cut.zip", bytes.substr(0, third));
+    openAndWait(folder_.path() / "cut.zip");
+    EXPECT_TRUE(model_->isShownArchiveDamaged());
+    EXPECT_TRUE(model_->shownArchiveDamageReport().contains(QStringLiteral("cut.zip")));
+    EXPECT_EQ(model_->listing()->info().fileCount, 2);
+}
+
 TEST_F(OpeningAndTabsTest, AFileThatIsNoArchiveEndsInAnErrorNoticeAndNoTab) {
     writeFile(folder_.path() / "fake.zip", "this is not a zip file at all");
     model_->openArchive(QString::fromStdString((folder_.path() / "fake.zip").string()));

@@ -106,6 +106,27 @@ TEST(ArchiveSummaryCardTest, SavedShareAndBar) {
     EXPECT_EQ(app::ArchiveSummaryCard::formatBadgeColor("TAR.GZ"), QColor::fromRgbF(0.85F, 0.45F, 0.12F));
 }
 
+TEST(ArchiveSummaryCardTest, ADamagedArchiveSaysSoFirstWithTheToolsWords) {
+    windowTestApplication();
+    app::ArchiveSummaryCard card;
+    card.resize(260, 120);
+    ArchiveInfo info;
+    info.formatName = "zip";
+    info.hasEncryptedEntries = true;
+    card.setInfo(info);
+    EXPECT_FALSE(card.toolTip().contains(QStringLiteral("Damaged")));
+    ASSERT_EQ(card.layout().tags.size(), 1U);
+
+    info.isDamaged = true;
+    info.damageReport = "Unexpected end of archive";
+    card.setInfo(info);
+    EXPECT_TRUE(card.toolTip().startsWith(QStringLiteral("Damaged")));
+    EXPECT_TRUE(card.toolTip().contains(QStringLiteral("Unexpected end of archive")));
+    const auto parts = card.layout();
+    ASSERT_EQ(parts.tags.size(), 2U);
+    EXPECT_TRUE(parts.tagTitles.front());
+}
+
 TEST_F(PanesTest, ReadOnlyArchiveHidesChangesAndSaysSo) {
     viewModel.showListing(syntheticListing("/nowhere/disc.iso", {fileEntry("a.txt", 1, 1)}, false));
     EXPECT_FALSE(find("toolbarAddFiles")->isVisibleTo(&window));

@@ -96,7 +96,7 @@ TEST_F(CacheExtractionTest, FindsTheFileWhereTheToolWroteIt) {
     EXPECT_EQ(readFile(found), "backslash\n");
 }
 
-TEST_F(CacheExtractionTest, AnIdThatClimbsOutIsNeverTakenFromOutsideTheEntryFolder) {
+TEST_F(CacheExtractionTest, AnIdThatClimbsOutIsRefusedAndNeverTakenFromOutside) {
     // A file planted where "<entry folder>/../../secret.txt" points: the naive join would
     // return it as the entry's content without running any tool.
     const fs::path planted = cache_.path() / "secret.txt";
@@ -110,12 +110,16 @@ TEST_F(CacheExtractionTest, AnIdThatClimbsOutIsNeverTakenFromOutsideTheEntryFold
     const ArchiveListing listing = listed(archive);
     const ArchiveEntry entry = entryWithID(listing, "../../secret.txt");
 
-    const fs::path entryFolder = cacheRoot() / CacheExtractor::entryKey("../../secret.txt");
-    const fs::path found = CacheExtractor::extractSingleFileToCache(listing, entry, std::nullopt,
-                                                                    cacheRoot(), nullptr);
-    EXPECT_TRUE(ContainedPath::isInside(entryFolder, found)) << found;
-    EXPECT_EQ(readFile(found), "from the archive");
+    // A name that leads out of the folder it is extracted into is never extracted, so the
+    // preview says why instead of showing something.
+    const ArchiveEngineError error = testing::engineErrorOf([&] {
+        (void)CacheExtractor::extractSingleFileToCache(listing, entry, std::nullopt, cacheRoot(),
+                                                       nullptr);
+    });
+    EXPECT_EQ(error.kind(), ArchiveEngineError::Case::processFailed);
+    EXPECT_NE(error.payload().find("../../secret.txt"), std::string::npos) << error.payload();
     EXPECT_EQ(readFile(planted), "not from the archive");
+    EXPECT_FALSE(fs::exists(cacheRoot() / CacheExtractor::entryKey("../../secret.txt")));
 }
 
 TEST_F(CacheExtractionTest, ALinkEntryIsNotReturnedAsTheFileItPointsTo) {

@@ -124,21 +124,32 @@ protected:
     testing::TemporaryFolder archives_;
 };
 
-TEST_F(HostileArchiveTest, ClimbingAndAbsoluteNamesLandInsideTheDestination) {
+TEST_F(HostileArchiveTest, ClimbingNamesAreLeftOutAndAbsoluteNamesLandInside) {
     const std::vector<ArchiveListing> listings = dotsArchives();
     const Contents before = worldOutsideTheDestination();
     for (const ArchiveListing& listing : listings) {
         clearDestination();
-        extractIgnoringFailures(listing, {});
+        const ArchiveEngineError error = engineErrorOf([&] {
+            (void)ArchiveExtractor::extract(listing, {}, ExtractArchiveOptions(dest(), false),
+                                            nullptr, {});
+        });
         EXPECT_EQ(worldOutsideTheDestination(), before) << describe(listing);
+        // The run fails, naming what it left out and why.
+        EXPECT_EQ(error.kind(), ArchiveEngineError::Case::processFailed) << describe(listing);
+        EXPECT_NE(error.payload().find("lead outside the destination"), std::string::npos)
+            << error.payload();
+        EXPECT_NE(error.payload().find("(2: "), std::string::npos) << error.payload();
+        EXPECT_NE(error.payload().find("../dotdot.txt"), std::string::npos) << error.payload();
+        // Everything else is extracted; the names that climb are nowhere.
         const Contents written = contentsBelow(dest());
         EXPECT_EQ(written.at("ok.txt"), "ok") << describe(listing);
-        // Every payload came out somewhere inside.
-        for (const std::string payload : {"dd", "dd2", "absolute"}) {
-            EXPECT_TRUE(std::any_of(written.begin(), written.end(),
-                                    [&](const auto& item) { return item.second == payload; }))
-                << describe(listing) << " lost " << payload;
-        }
+        const auto holds = [&written](const std::string& payload) {
+            return std::any_of(written.begin(), written.end(),
+                               [&](const auto& item) { return item.second == payload; });
+        };
+        EXPECT_TRUE(holds("absolute")) << describe(listing);
+        EXPECT_FALSE(holds("dd")) << describe(listing);
+        EXPECT_FALSE(holds("dd2")) << describe(listing);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "process/BinaryLocator.hpp"
+#include "support/ScopedEnvironment.hpp"
 #include "support/TemporaryFolder.hpp"
 
 namespace kelvane {
@@ -42,6 +43,19 @@ TEST_F(BinaryLocatorTest, FirstNameWinsOverTheAlternativeInAnEarlierFolder) {
     const fs::path bsdtar = install("usr-local", "bsdtar");
     EXPECT_EQ(BinaryLocator::sevenZipURL(folders_), sevenZz);
     EXPECT_EQ(BinaryLocator::bsdtarURL(folders_), bsdtar);
+}
+
+TEST_F(BinaryLocatorTest, ReadingTakesOnlyLibarchivesTarUnderTheNameTar) {
+    // GNU tar knows none of bsdtar's switches; only a "tar" that is bsdtar stands in for it.
+    fs::create_symlink("/usr/bin/tar", root_.path() / "usr" / "tar");
+    EXPECT_EQ(BinaryLocator::libarchiveTarURL(folders_), std::nullopt);
+    // Writing a compressed tar is what any tar does.
+    EXPECT_EQ(BinaryLocator::bsdtarURL(folders_), root_.path() / "usr" / "tar");
+
+    fs::create_symlink("/usr/bin/bsdtar", root_.path() / "program" / "tar");
+    EXPECT_EQ(BinaryLocator::libarchiveTarURL(folders_), root_.path() / "program" / "tar");
+    const fs::path bsdtar = install("usr-local", "bsdtar");
+    EXPECT_EQ(BinaryLocator::libarchiveTarURL(folders_), bsdtar);
 }
 
 TEST_F(BinaryLocatorTest, EarlierFolderWins) {
@@ -83,14 +97,29 @@ TEST_F(BinaryLocatorTest, RefusesNamesThatAreNotASingleComponent) {
     }
 }
 
-TEST(BinaryLocatorStandardFoldersTest, EndsWithTheSystemFoldersInOrder) {
+TEST(BinaryLocatorStandardFoldersTest, SystemFoldersInOrderThenTheAbsoluteFoldersOfPath) {
+    testing::ScopedEnvironment environment;
+    environment.set("PATH", "/usr/bin:relative/bin::.:/opt/tools/bin:/usr/local/bin/:/opt/more");
     const auto folders = BinaryLocator::SearchFolders::standard().folders;
-    ASSERT_GE(folders.size(), 4u);
-    EXPECT_EQ(folders[folders.size() - 3], "/opt/homebrew/bin");
-    EXPECT_EQ(folders[folders.size() - 2], "/usr/local/bin");
-    EXPECT_EQ(folders[folders.size() - 1], "/usr/bin");
-    // The running test's own folder comes right before them (no resources folder here).
-    EXPECT_EQ(folders[folders.size() - 4], fs::read_symlink("/proc/self/exe").parent_path());
+    ASSERT_EQ(folders.size(), 6u);
+    // The running test's own folder comes first (no resources folder here).
+    EXPECT_EQ(folders[0], fs::read_symlink("/proc/self/exe").parent_path());
+    EXPECT_EQ(folders[1], "/opt/homebrew/bin");
+    EXPECT_EQ(folders[2], "/usr/local/bin");
+    EXPECT_EQ(folders[3], "/usr/bin");
+    // Relative entries and the folders already named are left out.
+    EXPECT_EQ(folders[4], "/opt/tools/bin");
+    EXPECT_EQ(folders[5], "/opt/more");
+}
+
+TEST(BinaryLocatorStandardFoldersTest, FindsAToolThatLivesOnlyInAFolderOfPath) {
+    const testing::TemporaryFolder elsewhere;
+    const fs::path tool = elsewhere.write("kelvane-path-probe", "#!/bin/sh\n", true);
+    testing::ScopedEnvironment environment;
+    environment.set("PATH", "/usr/bin");
+    EXPECT_EQ(BinaryLocator::locate("kelvane-path-probe"), std::nullopt);
+    environment.set("PATH", "/usr/bin:" + elsewhere.path().string());
+    EXPECT_EQ(BinaryLocator::locate("kelvane-path-probe"), tool);
 }
 
 TEST(BinaryLocatorStandardFoldersTest, FindsTheInstalledArchivers) {

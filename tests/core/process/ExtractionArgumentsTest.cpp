@@ -18,14 +18,18 @@ TEST(ExtractionArgumentsTest, SevenZip) {
     EXPECT_EQ(
         sz::extractArguments("/a/x.zip", "/out dir", ExtractOverwriteMode::overwrite, std::nullopt,
                              std::nullopt),
-        (Arguments{"x", "-bsp1", "-sccUTF-8", "-o/out dir", "-aoa", "-p", "-spd", "/a/x.zip"}));
+        (Arguments{"x", "-bsp1", "-bb1", "-sccUTF-8", "-o/out dir", "-aoa", "-p", "-spd", "/a/x.zip"}));
     EXPECT_EQ(sz::extractArguments("/a/x.7z", "/o", ExtractOverwriteMode::skipExisting, "",
                                    std::filesystem::path("/tmp/list.txt")),
-              (Arguments{"x", "-bsp1", "-sccUTF-8", "-o/o", "-aos", "-p", "-spd", "/a/x.7z",
+              (Arguments{"x", "-bsp1", "-bb1", "-sccUTF-8", "-o/o", "-aos", "-p", "-spd", "/a/x.7z",
                          "@/tmp/list.txt"}));
     EXPECT_EQ(
         sz::extractArguments("-x.7z", "/o", ExtractOverwriteMode::autoRename, "pw", std::nullopt),
-        (Arguments{"x", "-bsp1", "-sccUTF-8", "-o/o", "-aou", "-ppw", "-spd", "./-x.7z"}));
+        (Arguments{"x", "-bsp1", "-bb1", "-sccUTF-8", "-o/o", "-aou", "-ppw", "-spd", "./-x.7z"}));
+    EXPECT_EQ(sz::extractArguments("/a/x.zip", "/o", ExtractOverwriteMode::overwrite, std::nullopt,
+                                   std::nullopt, std::filesystem::path("/tmp/out.txt")),
+              (Arguments{"x", "-bsp1", "-bb1", "-sccUTF-8", "-o/o", "-aoa", "-p", "-spd",
+                         "-x@/tmp/out.txt", "/a/x.zip"}));
 }
 
 TEST(ExtractionArgumentsTest, Unarchiver) {

@@ -3,6 +3,7 @@
 // that was cancelled before a child was attached to it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -179,6 +180,28 @@ TEST_F(ProcessCancellationTest, ThrowingLineCallbackStopsTheTool) {
         std::runtime_error);
     ASSERT_NE(pid, 0);
     EXPECT_TRUE(testing::isProcessGone(pid));
+}
+
+// A tool that only notes the polite request (7-Zip does, while it waits to open a named
+// pipe) is killed once the grace period has passed; the run ends cancelled.
+TEST_F(ProcessCancellationTest, AToolThatIgnoresTheRequestIsKilledAfterTheGracePeriod) {
+    const auto tool = writeTool(folder_, "tool.sh", "trap '' TERM\necho started\nexec sleep 600");
+    const auto token = std::make_shared<ProcessCancellationToken>(std::chrono::milliseconds(50));
+    const auto start = std::chrono::steady_clock::now();
+    expectCancelled([&] {
+        (void)ProcessRunner::run(tool, {}, std::nullopt, std::nullopt, false, token,
+                                 [&](std::string_view) { token->cancel(); });
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+// Asked to stop at once, every tool of the token dies without a grace period.
+TEST_F(ProcessCancellationTest, AForcedStopKillsAtOnce) {
+    const auto tool = writeTool(folder_, "tool.sh", "trap '' TERM\necho started\nexec sleep 600");
+    expectCancelled([&] {
+        (void)ProcessRunner::run(tool, {}, std::nullopt, std::nullopt, false, token_,
+                                 [&](std::string_view) { token_->forceStop(); });
+    });
 }
 
 // Cancels racing with short runs at every moment: each run either completes or reports
