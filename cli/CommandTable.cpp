@@ -6,13 +6,18 @@
 
 #include "AddCommand.hpp"
 #include "BrowseCommand.hpp"
+#include "CommentCommand.hpp"
 #include "ConvertCommand.hpp"
 #include "CreateCommand.hpp"
 #include "DeleteCommand.hpp"
+#include "DiffCommand.hpp"
 #include "ExtractCommand.hpp"
 #include "HashCommand.hpp"
 #include "ListCommand.hpp"
+#include "MkdirCommand.hpp"
+#include "RenameCommand.hpp"
 #include "TestCommand.hpp"
+#include "UpdateCommand.hpp"
 
 namespace kelvane::cli {
 namespace {
@@ -23,9 +28,11 @@ void print(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, 
 
 std::span<const CliCommand* const> CommandTable::commands() {
     // The order of the overview.
-    static const std::array<const CliCommand*, 9> table{
-        &listCommand(), &browseCommand(), &extractCommand(), &testCommand(),
-        &createCommand(), &convertCommand(), &addCommand(), &deleteCommand(), &hashCommand()};
+    static const std::array<const CliCommand*, 14> table{
+        &listCommand(),   &browseCommand(), &extractCommand(), &testCommand(),
+        &createCommand(), &convertCommand(), &addCommand(),    &deleteCommand(),
+        &renameCommand(), &mkdirCommand(),  &updateCommand(),  &commentCommand(),
+        &diffCommand(),   &hashCommand()};
     return table;
 }
 

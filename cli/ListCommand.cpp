@@ -50,6 +50,19 @@ std::int64_t peakResidentKiB() {
 void printText(const ArchiveListing& listing) {
     std::string buffer;
     buffer.reserve(1 << 17);
+    // The archive's comment comes first, each of its lines marked, so no line of it can pass
+    // for an entry.
+    if (const std::string comment = ListingOutput::printableText(listing.info().comment);
+        !comment.empty()) {
+        std::size_t start = 0;
+        while (start <= comment.size()) {
+            const std::size_t end = std::min(comment.find('\n', start), comment.size());
+            buffer += "# ";
+            buffer.append(comment, start, end - start);
+            buffer.push_back('\n');
+            start = end + 1;
+        }
+    }
     for (const ArchiveEntry& entry : listing.entries()) {
         ListingOutput::appendEntryLine(buffer, entry);
         if (buffer.size() >= (1 << 16)) {

@@ -1,5 +1,6 @@
 #include "ListingOutput.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -151,6 +152,19 @@ void writeEntry(JsonWriter& writer, const ArchiveEntry& entry) {
     writer.endObject();
 }
 
+std::string printableText(std::string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (!out.empty() || end < text.size() || !line.empty()) appendPrintable(out, line);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (!text.empty()) out.push_back('\n');
+    }
+    return out;
+}
+
 void writeInfo(JsonWriter& writer, const ArchiveInfo& info) {
     writer.beginObject();
     writer.key("url");
@@ -193,6 +207,8 @@ void writeInfo(JsonWriter& writer, const ArchiveInfo& info) {
     } else {
         writer.null();
     }
+    writer.key("comment");
+    writer.string(info.comment);
     writer.endObject();
 }
 

@@ -29,4 +29,8 @@ void writeInfo(JsonWriter& writer, const ArchiveInfo& info);
 // becomes U+FFFD.
 void appendPrintable(std::string& out, std::string_view text);
 
+// Printable text of several lines: each line as `appendPrintable` makes it, joined by line
+// feeds (a carriage return before a line feed is dropped).
+[[nodiscard]] std::string printableText(std::string_view text);
+
 }  // namespace kelvane::cli::ListingOutput

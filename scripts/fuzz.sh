@@ -32,6 +32,8 @@ seeds_of() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The targets that need files make them in the temporary folder; this one goes at the end.
+export TMPDIR=$work
 mkdir -p "$build/findings"
 
 run_target() {

@@ -20,6 +20,11 @@ ArchiveViewModel::ArchiveViewModel(DesktopServices& desktop, QObject* parent)
       browser_(desktop),
       previewer_(runner_, desktop, notices_, cache_) {
     forwardSignals();
+    previewer_.setOpenedFileHandler(
+        [this](const std::shared_ptr<ArchiveTabSession>& tab, const ArchiveEntry& entry,
+               const QString& localFile) { entryOpened(tab, entry, localFile); });
+    connect(&edited_, &EditedEntryWatcher::copyChanged, this,
+            &ArchiveViewModel::askAboutChangedCopy);
     loadRecents();
     // What crashed or killed runs left in the temporary folder goes, without holding up the
     // start.
@@ -97,6 +102,7 @@ void ArchiveViewModel::forwardStatusSignals() {
     forward(&notices_, &NoticeBoard::noticesChanged, &M::noticesChanged);
     forward(&notices_, &NoticeBoard::messageChanged, &M::toastMessageChanged);
     forward(&notices_, &NoticeBoard::isErrorChanged, &M::toastIsErrorChanged);
+    forward(&notices_, &NoticeBoard::questionsChanged, &M::questionsChanged);
     forward(&password_, &PasswordPrompt::isShownChanged, &M::showPasswordSheetChanged);
     forward(&password_, &PasswordPrompt::inputChanged, &M::passwordSheetInputChanged);
     forward(&password_, &PasswordPrompt::errorChanged, &M::passwordSheetErrorChanged);

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,11 +24,13 @@
 #include <vector>
 
 #include "engine/ArchiveEngineService.hpp"
+#include "model/ArchiveComparisonResult.hpp"
 #include "localization/AppLanguage.hpp"
 #include "state/ArchiveBrowser.hpp"
 #include "state/ArchiveTabList.hpp"
 #include "state/BusyState.hpp"
 #include "state/CacheFolders.hpp"
+#include "state/EditedEntryWatcher.hpp"
 #include "state/EntryPreviewer.hpp"
 #include "state/ExtractRequest.hpp"
 #include "state/NoticeBoard.hpp"
@@ -376,7 +379,53 @@ public:
 
     // --- Dropped and chosen files ---
     void promptOpenArchive();
+    // Files chosen in the Open panel; documents built on ZIP (.docx, .odt, .whl) open as
+    // archives there.
+    void openChosenFiles(const QList<QUrl>& urls);
     void handleDroppedURLs(const QList<QUrl>& urls);
+
+    // --- Changing entries ---
+    // What the shown archive takes; nothing with no archive shown.
+    [[nodiscard]] const ArchiveEditSupport& editSupport() const;
+    // The shown archive's comment; empty when it has none.
+    [[nodiscard]] QString archiveComment() const;
+    // Why `name` cannot name a new entry in `folder` of the shown archive; empty when it can.
+    [[nodiscard]] QString nameRefusal(const QString& folder, const QString& name) const;
+    // "New Folder", numbered when the current folder has one.
+    [[nodiscard]] QString proposedFolderName() const;
+    // Each ends by reading the archive again, in the folder the user was in, with the
+    // changed entry selected.
+    void renameEntry(const ArchiveEntry& entry, const QString& newName);
+    void createFolder(const QString& name);
+    // Files dropped on a folder row go into that folder; on the root, as `addFilesToCurrentArchive`.
+    void addFilesToFolder(const QStringList& paths, const QString& folderPath);
+    void setArchiveComment(const QString& text);
+
+    // --- Questions, and copies opened in other applications ---
+    [[nodiscard]] const std::vector<NoticeQuestion>& questions() const {
+        return notices_.questions();
+    }
+    void answerQuestion(std::uint64_t id, std::size_t answer) { notices_.answer(id, answer); }
+    // Looks at an opened copy again (the file watcher does this by itself).
+    void checkEditedCopy(const QString& localFile);
+    // Copies whose change has not been answered, of one tab or of all.
+    [[nodiscard]] std::vector<EditedEntryWatcher::EditedCopy> unansweredChanges(
+        const std::optional<QUuid>& tabID = std::nullopt) const;
+    // Drops the unanswered changes (closing a tab or quitting without writing them back).
+    void discardChanges(const std::optional<QUuid>& tabID = std::nullopt);
+
+    // --- Comparing ---
+    struct ShownComparison {
+        QString firstTitle;
+        QString secondTitle;
+        ArchiveComparisonResult result;
+    };
+    // Compares the shown archive with the archive of another tab, or with a folder.
+    void compareWithTab(const QUuid& otherTabID);
+    void compareWithFolder(const QString& folder);
+    void promptCompareWithFolder();
+    [[nodiscard]] const std::optional<ShownComparison>& comparison() const { return comparison_; }
+    void closeComparison();
 
 signals:
     void languageChanged();
@@ -433,6 +482,8 @@ signals:
     void noticesChanged();
     void toastMessageChanged();
     void toastIsErrorChanged();
+    void questionsChanged();
+    void comparisonChanged();
 
 private:
     template <class Sender, class Signal, class Relay>
@@ -464,6 +515,26 @@ private:
     void addFiles(const QStringList& paths);
     void deleteEntries(std::vector<ArchiveEntry> entries);
 
+    // Where the user is brought back once a changed archive has been read again.
+    struct PlaceAfterReading {
+        QString folder;
+        // The entry to select; none: nothing.
+        QString selected;
+    };
+    // Shows the read-only reason and answers true unless the change is allowed.
+    bool refuseUnless(bool allowed);
+    void runChange(Operation<bool> change, const QString& doneText, PlaceAfterReading place);
+    // A copy of an entry is ready for its application: an archive opens in a tab of its own,
+    // anything else is watched for changes and handed to the desktop.
+    void entryOpened(const std::shared_ptr<ArchiveTabSession>& tab, const ArchiveEntry& entry,
+                     const QString& localFile);
+    void askAboutChangedCopy(const QString& localFile);
+    void updateFromCopy(const QString& localFile);
+    void openNestedArchive(const std::shared_ptr<ArchiveTabSession>& outer,
+                           const ArchiveEntry& entry, const QString& localFile);
+    void compare(const QString& firstTitle, const QString& secondTitle,
+                 std::function<ArchiveComparisonResult(const OperationContext&)> work);
+
     DesktopServices& desktop_;
     ArchiveEngineService engine_;
     AppLanguage language_;
@@ -486,6 +557,16 @@ private:
     std::shared_ptr<ArchiveTabSession> activeTab_;
     // Name encodings chosen by archive path.
     std::map<QString, NameEncoding> nameEncodingChoices_;
+
+    EditedEntryWatcher edited_;
+    // Archives opened from inside others, by the path of their copy, until their tab is made.
+    struct NestedOpening {
+        NestedArchiveOrigin origin;
+        QString folder;
+    };
+    std::map<QString, NestedOpening> nestedOrigins_;
+    std::map<QString, PlaceAfterReading> placesAfterReading_;
+    std::optional<ShownComparison> comparison_;
 };
 
 }  // namespace kelvane::app

@@ -2,8 +2,10 @@
 // chosen files.
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <filesystem>
 
+#include "engine/ArchiveEditor.hpp"
 #include "state/ArchiveViewModel.hpp"
 #include "state/DesktopServices.hpp"
 #include "state/ViewModelText.hpp"
@@ -136,8 +138,21 @@ void ArchiveViewModel::promptOpenArchive() {
                                .directory = {}},
                               [self](const QList<QUrl>& chosen) {
                                   if (self.isNull() || chosen.isEmpty()) return;
-                                  self->handleDroppedURLs(chosen);
+                                  self->openChosenFiles(chosen);
                               });
+}
+
+void ArchiveViewModel::openChosenFiles(const QList<QUrl>& urls) {
+    // Chosen to be opened: documents built on ZIP open as the archives they are, which a
+    // drop of them (to add them to the shown archive) does not do.
+    const bool allDocuments = std::all_of(urls.begin(), urls.end(), [](const QUrl& url) {
+        return ArchiveEditor::isZipDocumentName(toPath(url.toLocalFile()));
+    });
+    if (!allDocuments) {
+        handleDroppedURLs(urls);
+        return;
+    }
+    for (const QUrl& url : urls) openArchive(url.toLocalFile());
 }
 
 void ArchiveViewModel::handleDroppedURLs(const QList<QUrl>& urls) {

@@ -109,9 +109,24 @@ void ArchiveViewModel::installOpenedArchive(const ArchiveListing& listing,
                                             const std::optional<std::string>& password) {
     const QString url = QString::fromStdString(listing.info().url.string());
     const std::optional<std::size_t> replaced = tabs_.positionOfURL(url);
-    auto tab = std::make_shared<ArchiveTabSession>(
-        replaced ? tabs_[*replaced].id : QUuid::createUuid(), listing, password,
-        cache_.newTabFolder(), startingPlace(listing));
+    std::optional<NestedOpening> nested;
+    if (const auto found = nestedOrigins_.find(QDir::cleanPath(url)); found != nestedOrigins_.end()) {
+        nested = found->second;
+    }
+    std::shared_ptr<ArchiveTabSession> tab;
+    if (nested) {
+        // Shown read-only: nothing may change a copy that is not the user's file.
+        ArchiveInfo info = listing.info();
+        info.isModifiable = false;
+        tab = std::make_shared<ArchiveTabSession>(
+            replaced ? tabs_[*replaced].id : QUuid::createUuid(),
+            ArchiveListing(info, listing.entries(), listing.tree()), password, nested->folder,
+            startingPlace(listing), nested->origin);
+    } else {
+        tab = std::make_shared<ArchiveTabSession>(
+            replaced ? tabs_[*replaced].id : QUuid::createUuid(), listing, password,
+            cache_.newTabFolder(), startingPlace(listing));
+    }
     if (replaced) {
         // Whatever still runs for the earlier reading stops and reports nothing.
         tabs_.sessionAt(*replaced)->work->end();
@@ -121,7 +136,20 @@ void ArchiveViewModel::installOpenedArchive(const ArchiveListing& listing,
     }
     emit tabsChanged();
     activate(tab);
-    rememberRecent(url);
+    // A copy inside the cache is no archive to come back to.
+    if (!nested) rememberRecent(url);
+    // After a change the user is brought back to where they were, the changed entry selected.
+    if (const auto place = placesAfterReading_.find(url); place != placesAfterReading_.end()) {
+        const PlaceAfterReading after = place->second;
+        placesAfterReading_.erase(place);
+        if (tab->listing.tree()->hasFolder(after.folder.toStdString()) || after.folder.isEmpty()) {
+            navigateToFolder(after.folder);
+        }
+        if (!after.selected.isEmpty() && tab->listing.tree()->entry(after.selected.toStdString())) {
+            setSelectionIDs({after.selected.toStdString()});
+        }
+        return;
+    }
     // The first file is selected, as the start of whatever the user selects next; a solid
     // archive opens with nothing selected, since previewing in it means unpacking it.
     if (!listing.info().isSolid && browser_.selectFirstFile()) previewSelection();
@@ -153,6 +181,9 @@ void ArchiveViewModel::closeTab(const QUuid& id) {
     const std::optional<std::size_t> position = tabs_.positionOf(id);
     if (!position) return;
     const std::shared_ptr<ArchiveTabSession> closing = tabs_.sessionAt(*position);
+    discardChanges(closing->id);
+    edited_.forgetTab(closing->id);
+    nestedOrigins_.erase(QDir::cleanPath(closing->url));
     tabs_.remove(*position);
     emit tabsChanged();
     // Its running work stops, reports nothing, and takes back what it wrote into the folder.

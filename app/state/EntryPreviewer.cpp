@@ -220,7 +220,7 @@ void EntryPreviewer::openEntryDirectly(const ArchiveEntry& entry) {
     if (!tab_ || entry.isDirectory()) return;
     const QString id = idOf(entry);
     if (const std::optional<QString> copy = existingCopyOf(id)) {
-        desktop_.openUrl(QUrl::fromLocalFile(*copy));
+        opened(tab_, entry, *copy);
         return;
     }
     if (!cacheRootReady([this, &entry](const QString& error) {
@@ -239,13 +239,28 @@ void EntryPreviewer::openEntryDirectly(const ArchiveEntry& entry) {
     opening.work = [extraction](const OperationContext& context) {
         return extraction.run(context);
     };
-    opening.succeeded = [this, owner, id](std::filesystem::path& local) {
+    opening.succeeded = [this, owner, id, entry](std::filesystem::path& local) {
         if (isShowing(owner, id)) setPreviewLocalFileURL(pathText(local));
-        desktop_.openUrl(QUrl::fromLocalFile(pathText(local)));
+        if (const std::shared_ptr<ArchiveTabSession> tab = owner.lock()) {
+            opened(tab, entry, pathText(local));
+        }
     };
     opening.resumeAfterPassword = PendingPasswordAction::openEntryDirectly(entry).forTab(owner);
     opening.passwordWasGiven = extraction.password.has_value();
     runner_.run(std::move(opening));
+}
+
+void EntryPreviewer::setOpenedFileHandler(OpenedFileHandler handler) {
+    openedFileHandler_ = std::move(handler);
+}
+
+void EntryPreviewer::opened(const std::shared_ptr<ArchiveTabSession>& tab,
+                            const ArchiveEntry& entry, const QString& localFile) {
+    if (openedFileHandler_) {
+        openedFileHandler_(tab, entry, localFile);
+    } else {
+        desktop_.openUrl(QUrl::fromLocalFile(localFile));
+    }
 }
 
 void EntryPreviewer::toggleQuickLook(const ArchiveEntry& entry) {

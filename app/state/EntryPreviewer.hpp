@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -70,6 +71,10 @@ public:
     void reset();
     void preparePreview(const ArchiveEntry& entry, bool forceLoad);
     void openEntryDirectly(const ArchiveEntry& entry);
+    // Who takes a copy made for opening: by default the desktop opens it.
+    using OpenedFileHandler = std::function<void(const std::shared_ptr<ArchiveTabSession>&,
+                                                 const ArchiveEntry&, const QString&)>;
+    void setOpenedFileHandler(OpenedFileHandler handler);
     void toggleQuickLook(const ArchiveEntry& entry);
     void presentQuickLook(const QString& path);
     void computeChecksums(const ArchiveEntry& entry);
@@ -99,6 +104,8 @@ private:
     template <class Failed>
     bool cacheRootReady(Failed failed);
 
+    void opened(const std::shared_ptr<ArchiveTabSession>& tab, const ArchiveEntry& entry,
+                const QString& localFile);
     void setPreviewedEntryID(const std::optional<QString>& id);
     void setPreviewImage(std::optional<QImage> image);
     void setPreviewText(std::optional<QString> text);
@@ -115,6 +122,7 @@ private:
     const CacheFolders& cache_;
     ArchiveEngineService engine_;
     std::shared_ptr<ArchiveTabSession> tab_;
+    OpenedFileHandler openedFileHandler_;
     // Counts preview requests: a preview result is shown only for the latest one.
     std::uint64_t previewRequest_ = 0;
     // Stops the running preview extraction; quick look and checksums run to the end.

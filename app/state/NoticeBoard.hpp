@@ -4,6 +4,7 @@
 // together: the window shows the newest `kMaxShown` and says how many more there are; the
 // board keeps at most `kMaxKept`, dropping the oldest beyond that. The timers come from the
 // desktop seam, so tests move time on themselves instead of waiting for it.
+// Beside them stand the questions, which stay until answered.
 #pragma once
 
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "state/Notice.hpp"
+#include "state/NoticeQuestion.hpp"
 
 namespace kelvane::app {
 
@@ -59,6 +61,14 @@ public:
     void dismissAll();
     // Runs a button's action and takes its notice away.
     void choose(NoticeID id, std::size_t action);
+    // The questions standing, oldest first.
+    [[nodiscard]] const std::vector<NoticeQuestion>& questions() const { return questions_; }
+    // Puts up a question with its answers; returns its id.
+    std::uint64_t ask(QString text, std::vector<NoticeQuestion::Answer> answers);
+    // Takes the question down and runs the chosen answer. An unknown id or answer does nothing.
+    void answer(std::uint64_t id, std::size_t answerIndex);
+    // Takes the question down without an answer.
+    void withdraw(std::uint64_t id);
     // Takes every notice away, running nothing (quitting).
     void stop();
 
@@ -67,6 +77,7 @@ signals:
     void noticesChanged();
     void messageChanged();
     void isErrorChanged();
+    void questionsChanged();
 
 private:
     void remove(std::vector<Shown>::iterator where);
@@ -83,6 +94,8 @@ private:
     };
     std::vector<std::unique_ptr<Countdown>> countdowns_;
     bool isError_ = false;
+    std::vector<NoticeQuestion> questions_;
+    std::uint64_t nextQuestionID_ = 1;
 };
 
 }  // namespace kelvane::app

@@ -48,7 +48,9 @@ int advance(const QFont& font, const QString& text) {
     return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
+// "-60%": the archive is that much smaller than its contents; nothing saved reads "0%", not "-0%".
 QString savedText(double saved) {
+    if (std::lround(saved) == 0) return QStringLiteral("0%");
     return QString::asprintf("-%.0f%%", saved);
 }
 QString filesText(const ArchiveInfo& info) {

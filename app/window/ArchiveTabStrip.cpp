@@ -13,6 +13,7 @@
 #include "SymbolIcon.hpp"
 #include "localization/S.hpp"
 #include "state/ArchiveViewModel.hpp"
+#include "window/ChangedCopiesQuestion.hpp"
 #include "window/LayoutClearing.hpp"
 #include "window/PillButton.hpp"
 #include "window/WindowStyle.hpp"
@@ -106,7 +107,8 @@ void ArchiveTabStrip::rebuild() {
         const bool active = viewModel_.activeTabID() && *viewModel_.activeTabID() == tab.id;
         const QUuid id = tab.id;
         auto* chip = new TabChip(
-            active, [this, id] { viewModel_.closeTab(id); }, this);
+            active, [this, id] { ChangedCopiesQuestion::closeTab(viewModel_, id, window()); },
+            this);
         auto* inner = new QHBoxLayout(chip);
         inner->setContentsMargins(10, 5, 8, 5);
         inner->setSpacing(6);
@@ -151,7 +153,8 @@ void ArchiveTabStrip::rebuild() {
         close->setFocusPolicy(Qt::NoFocus);
         close->setToolTip(qs(S::t("Close Tab", "Sekmeyi Kapat")));
         close->setAccessibleName(close->toolTip());
-        connect(close, &PillButton::clicked, this, [this, id] { viewModel_.closeTab(id); });
+        connect(close, &PillButton::clicked, this,
+                [this, id] { ChangedCopiesQuestion::closeTab(viewModel_, id, window()); });
         inner->addWidget(close);
         row_->addWidget(chip);
         if (active) activeChip_ = chip;

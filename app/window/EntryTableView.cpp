@@ -6,6 +6,8 @@
 #include <QItemSelection>
 #include <QKeyEvent>
 #include <QMenu>
+
+#include "window/EntryNameDialog.hpp"
 #include <QStyle>
 #include <algorithm>
 #include <functional>
@@ -377,6 +379,12 @@ void EntryTableView::activated(const QModelIndex& index) {
     }
 }
 
+std::optional<QString> EntryTableView::folderAt(const QPoint& viewportPosition) const {
+    const ArchiveEntry* entry = model_->entryAt(rowAt(viewportPosition.y()));
+    if (entry == nullptr || !entry->isDirectory()) return std::nullopt;
+    return qs(entry->id());
+}
+
 QMenu* EntryTableView::contextMenuForRow(int row) {
     const ArchiveEntry* clicked = model_->entryAt(row);
     if (clicked == nullptr) return nullptr;
@@ -418,6 +426,24 @@ QMenu* EntryTableView::contextMenuForRow(int row) {
                                        qs(S::t("Copied to clipboard", "Panoya kopyalandı")));
         }
     });
+    const ArchiveEditSupport& editing = viewModel_.editSupport();
+    if (editing.canRename || editing.canCreateFolder) menu->addSeparator();
+    if (editing.canRename) {
+        QAction* rename = menu->addAction(qs(S::t("Rename…", "Yeniden Adlandır…")), this,
+                                          [this, stillThere] {
+                                              if (const ArchiveEntry* entry = stillThere()) {
+                                                  EntryNameDialog::promptRename(viewModel_, *entry,
+                                                                                window());
+                                              }
+                                          });
+        rename->setObjectName(QStringLiteral("renameEntry"));
+        rename->setShortcut(QKeySequence(Qt::Key_F2));
+    }
+    if (editing.canCreateFolder) {
+        menu->addAction(qs(S::t("New Folder…", "Yeni Klasör…")), this,
+                        [this] { EntryNameDialog::promptNewFolder(viewModel_, window()); })
+            ->setObjectName(QStringLiteral("newFolder"));
+    }
     if (viewModel_.listing() && viewModel_.listing()->info().isModifiable) {
         menu->addSeparator();
         menu->addAction(menuText(S::deleteSelected()), this, [this] { emit deleteRequested(); });

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     // The menu for a click on `row`, after selecting that row when it was not; null outside
     // the rows. The caller owns it.
     [[nodiscard]] QMenu* contextMenuForRow(int row);
+    // The folder of the row under `viewportPosition`, when that row is a folder: files
+    // dropped there go into it.
+    [[nodiscard]] std::optional<QString> folderAt(const QPoint& viewportPosition) const;
     // The header's column chooser: one check item per column after the name. The caller
     // owns it.
     [[nodiscard]] QMenu* columnMenu();

@@ -27,11 +27,15 @@
 #include "window/AppearanceController.hpp"
 #include "window/ArchiveTabStrip.hpp"
 #include "window/BusyOverlay.hpp"
+#include "window/ChangedCopiesQuestion.hpp"
+#include "window/CommentDialog.hpp"
+#include "window/ComparisonWindow.hpp"
 #include "window/ConvertArchiveSheet.hpp"
 #include "window/CreateArchiveSheet.hpp"
 #include "window/DeleteConfirmation.hpp"
 #include "window/DragOutController.hpp"
 #include "window/EntryListPane.hpp"
+#include "window/EntryNameDialog.hpp"
 #include "window/EntryTableView.hpp"
 #include "window/ExtractSheet.hpp"
 #include "window/FeedbackLink.hpp"
@@ -43,6 +47,7 @@
 #include "window/PillButton.hpp"
 #include "window/PlatformText.hpp"
 #include "window/PreviewInspector.hpp"
+#include "window/QuestionStack.hpp"
 #include "window/SheetParts.hpp"
 #include "window/WelcomeView.hpp"
 #include "window/WindowDropHandler.hpp"
@@ -163,6 +168,8 @@ MainWindow::MainWindow(ArchiveViewModel& viewModel, AppearanceController* appear
     // The busy cover raises itself when it appears; the notices already shown go back above
     // it (connected after the cover's own reaction, so this runs last).
     connect(&viewModel_, &ArchiveViewModel::isBusyChanged, notice_, &NoticeStack::raise);
+    questions_ = new QuestionStack(viewModel_, content_);
+    new ComparisonWindow(viewModel_, this);
 
     buildMenus();
     installSheets();
@@ -195,6 +202,7 @@ MainWindow::MainWindow(ArchiveViewModel& viewModel, AppearanceController* appear
     refreshCommands();
     busy_->raise();
     notice_->raise();
+    questions_->raise();
 }
 
 void MainWindow::installSheets() {
@@ -205,8 +213,15 @@ void MainWindow::installSheets() {
     new OverwriteQuestionSheet(viewModel_, this);
     new CreateArchiveSheet(viewModel_, this);
     new ConvertArchiveSheet(viewModel_, this);
-    // Files dropped anywhere on the window.
-    new WindowDropHandler(viewModel_, this);
+    // Files dropped anywhere on the window; on a folder row of the table, into that folder.
+    auto* drops = new WindowDropHandler(viewModel_, this);
+    // The rows take drops themselves, so a drop on them is seen where it lands.
+    entryList_->table().viewport()->setAcceptDrops(true);
+    drops->setFolderAt([this](QObject* watched, const QPoint& position) -> std::optional<QString> {
+        EntryTableView& table = entryList_->table();
+        if (watched != table.viewport()) return std::nullopt;
+        return table.folderAt(position);
+    });
     // Rows dragged out of the table: staged as real files first, then a copy-only drag.
     auto* stager = new DragOutStager(viewModel_, this);
     auto* dragOut = new DragOutController(viewModel_, *stager, &entryList_->table(), this);
@@ -260,7 +275,9 @@ void MainWindow::buildMenus() {
     QAction* closeTab =
         addCommand(fileMenu_, QStringLiteral("closeTab"), QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeTab, &QAction::triggered, this, [this] {
-        if (viewModel_.activeTabID()) viewModel_.closeTab(*viewModel_.activeTabID());
+        if (viewModel_.activeTabID()) {
+            ChangedCopiesQuestion::closeTab(viewModel_, *viewModel_.activeTabID(), this);
+        }
     });
     fileMenu_->addSeparator();
     QAction* quit =
@@ -285,6 +302,23 @@ void MainWindow::buildMenus() {
     QAction* remove = addCommand(archiveMenu_, QStringLiteral("deleteSelected"),
                                  QKeySequence(Qt::CTRL | Qt::Key_Delete));
     connect(remove, &QAction::triggered, deleteConfirmation_, &DeleteConfirmation::ask);
+    QAction* rename =
+        addCommand(archiveMenu_, QStringLiteral("renameEntry"), QKeySequence(Qt::Key_F2));
+    connect(rename, &QAction::triggered, this, [this] {
+        if (const auto entry = viewModel_.primarySelectedEntry()) {
+            EntryNameDialog::promptRename(viewModel_, *entry, this);
+        }
+    });
+    QAction* newFolder = addCommand(archiveMenu_, QStringLiteral("newFolder"),
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    connect(newFolder, &QAction::triggered, this,
+            [this] { EntryNameDialog::promptNewFolder(viewModel_, this); });
+    QAction* comment = addCommand(archiveMenu_, QStringLiteral("editComment"));
+    connect(comment, &QAction::triggered, this,
+            [this] { (new CommentDialog(viewModel_, this))->open(); });
+    compareMenu_ = archiveMenu_->addMenu(QString());
+    compareMenu_->setObjectName(QStringLiteral("compareMenu"));
+    connect(compareMenu_, &QMenu::aboutToShow, this, &MainWindow::fillCompareMenu);
     archiveMenu_->addSeparator();
     // The character set of names the archive does not store as UTF-8; choosing one reads
     // the archive again with it.
@@ -399,6 +433,11 @@ void MainWindow::retranslate() {
     action(QStringLiteral("upFolder"))->setText(menuText(S::upFolder()));
     action(QStringLiteral("addFiles"))->setText(menuText(S::addFiles()));
     action(QStringLiteral("deleteSelected"))->setText(menuText(S::deleteSelected()));
+    action(QStringLiteral("renameEntry"))->setText(menuText(S::t("Rename…", "Yeniden Adlandır…")));
+    action(QStringLiteral("newFolder"))->setText(menuText(S::t("New Folder…", "Yeni Klasör…")));
+    action(QStringLiteral("editComment"))
+        ->setText(menuText(S::t("Edit Comment…", "Yorumu Düzenle…")));
+    compareMenu_->setTitle(menuText(S::t("Compare With", "Şununla Karşılaştır")));
     action(QStringLiteral("reload"))
         ->setText(menuText(S::t("Reload Archive", "Arşivi Yeniden Oku")));
     nameEncodingMenu_->setTitle(qs(S::t("Name Encoding", "Ad Kodlaması")));
@@ -458,6 +497,12 @@ void MainWindow::refreshCommands() {
     action(QStringLiteral("upFolder"))->setEnabled(!viewModel_.currentFolderPath().isEmpty());
     action(QStringLiteral("addFiles"))->setEnabled(modifiable);
     action(QStringLiteral("deleteSelected"))->setEnabled(modifiable && anySelected);
+    const ArchiveEditSupport& editing = viewModel_.editSupport();
+    action(QStringLiteral("renameEntry"))
+        ->setEnabled(editing.canRename && viewModel_.primarySelectedEntry().has_value());
+    action(QStringLiteral("newFolder"))->setEnabled(editing.canCreateFolder);
+    action(QStringLiteral("editComment"))->setEnabled(editing.canEditComment);
+    compareMenu_->setEnabled(open);
     action(QStringLiteral("reload"))->setEnabled(open);
     nameEncodingMenu_->setEnabled(open);
     const std::optional<NameEncoding> chosen = viewModel_.chosenNameEncoding();
@@ -470,6 +515,20 @@ void MainWindow::refreshCommands() {
     action(QStringLiteral("previousTab"))->setEnabled(viewModel_.tabs().size() >= 2);
     action(QStringLiteral("toggleSidebar"))->setChecked(viewModel_.showSidebar());
     action(QStringLiteral("togglePreview"))->setChecked(viewModel_.showPreviewPanel());
+}
+
+void MainWindow::fillCompareMenu() {
+    compareMenu_->clear();
+    for (const ArchiveTabSession& tab : viewModel_.tabs()) {
+        if (viewModel_.activeTabID() == tab.id) continue;
+        const QUuid id = tab.id;
+        compareMenu_->addAction(tab.title, this, [this, id] { viewModel_.compareWithTab(id); });
+    }
+    if (!compareMenu_->isEmpty()) compareMenu_->addSeparator();
+    compareMenu_
+        ->addAction(qs(S::t("Folder…", "Klasör…")), &viewModel_,
+                    &ArchiveViewModel::promptCompareWithFolder)
+        ->setObjectName(QStringLiteral("compareWithFolder"));
 }
 
 void MainWindow::focusTableForNewArchive() {
@@ -488,9 +547,16 @@ void MainWindow::focusTableForNewArchive() {
 void MainWindow::refreshTitle() {
     // The archive's name first, as task bars and window lists cut titles at the end.
     const QString product = QStringLiteral("Kelvane — by Tessaloom");
-    setWindowTitle(viewModel_.listing() ? QFileInfo(viewModel_.archivePath()).fileName() +
-                                              QStringLiteral(" — Kelvane")
-                                        : product);
+    if (!viewModel_.listing()) {
+        setWindowTitle(product);
+        return;
+    }
+    // The tab's title, which names the outer archive too for an archive opened inside one.
+    QString shown = QFileInfo(viewModel_.archivePath()).fileName();
+    for (const ArchiveTabSession& tab : viewModel_.tabs()) {
+        if (viewModel_.activeTabID() == tab.id) shown = tab.title;
+    }
+    setWindowTitle(shown + QStringLiteral(" — Kelvane"));
 }
 
 void MainWindow::rebuildRecentMenu() {
@@ -581,6 +647,15 @@ void MainWindow::restoreSavedGeometry() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Copies changed in other applications and not yet written back are not dropped unasked.
+    if (!closingConfirmed_ && !viewModel_.unansweredChanges().empty()) {
+        event->ignore();
+        ChangedCopiesQuestion::askBefore(viewModel_, std::nullopt, this, [this] {
+            closingConfirmed_ = true;
+            close();
+        });
+        return;
+    }
     try {
         UserDefaults::standard().setString(geometryKey, saveGeometry().toBase64().toStdString());
     } catch (const std::exception&) {

@@ -22,6 +22,7 @@ class DeleteConfirmation;
 class EntryListPane;
 class FolderTreeSidebar;
 class NoticeStack;
+class QuestionStack;
 class PillButton;
 class PreviewInspector;
 class WelcomeView;
@@ -68,6 +69,8 @@ private:
     void refreshCommands();
     void retranslate();
     void switchTabBy(int step);
+    // The other tabs and a folder, for the Compare With menu.
+    void fillCompareMenu();
     void rebuildRecentMenu();
     void showAllTabs();
     void showAbout();
@@ -95,6 +98,9 @@ private:
     WorkspaceStatusBar* statusBar_;
     BusyOverlay* busy_;
     NoticeStack* notice_;
+    QuestionStack* questions_ = nullptr;
+    // The user chose to quit although changed copies were not written back.
+    bool closingConfirmed_ = false;
     DeleteConfirmation* deleteConfirmation_;
 
     QMenu* fileMenu_ = nullptr;
@@ -104,6 +110,7 @@ private:
     QMenu* viewMenu_ = nullptr;
     QMenu* appearanceMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
+    QMenu* compareMenu_ = nullptr;
     QActionGroup* appearanceChoices_ = nullptr;
     QMenu* nameEncodingMenu_ = nullptr;
     QActionGroup* nameEncodingChoices_ = nullptr;

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "SymbolIcon.hpp"
+#include "window/CommentDialog.hpp"
+#include "window/EntryNameDialog.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
 #include "localization/S.hpp"
 #include "model/ByteSizeFormatter.hpp"
@@ -332,6 +334,15 @@ QWidget* PreviewInspector::buildSingleEntry(const ArchiveEntry& entry) {
         connect(look, &PillButton::clicked, this,
                 [this] { viewModel_.toggleQuickLookForSelection(); });
         column->addWidget(look);
+    }
+    if (viewModel_.editSupport().canRename) {
+        PillButton* rename = actionButton(qs(S::t("Rename…", "Yeniden Adlandır…")),
+                                          QStringLiteral("doc.text"), PillButton::Look::plain, box);
+        rename->setObjectName(QStringLiteral("renameButton"));
+        const ArchiveEntry kept = entry;
+        connect(rename, &PillButton::clicked, this,
+                [this, kept] { EntryNameDialog::promptRename(viewModel_, kept, window()); });
+        column->addWidget(rename);
     }
     column->addWidget(divider(box));
 
@@ -691,6 +702,32 @@ QWidget* PreviewInspector::buildEmptySelection() {
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
+    // The archive's own comment, when it has one or can take one.
+    const QString comment = viewModel_.archiveComment();
+    const bool editable = viewModel_.editSupport().canEditComment;
+    if (!comment.isEmpty() || editable) {
+        column->addWidget(divider(box));
+        QLabel* heading = label(qs(S::t("Comment", "Yorum")), WindowStyle::font(10.5, QFont::Bold), box,
+                                QPalette::PlaceholderText);
+        column->addWidget(heading);
+        if (!comment.isEmpty()) {
+            auto* text = new QLabel(comment, box);
+            text->setObjectName(QStringLiteral("archiveComment"));
+            text->setFont(WindowStyle::font(11));
+            text->setWordWrap(true);
+            text->setTextFormat(Qt::PlainText);
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            column->addWidget(text);
+        }
+        if (editable) {
+            PillButton* edit = actionButton(qs(S::t("Edit Comment…", "Yorumu Düzenle…")),
+                                            QStringLiteral("doc.text"), PillButton::Look::plain, box);
+            edit->setObjectName(QStringLiteral("editComment"));
+            connect(edit, &PillButton::clicked, this,
+                    [this] { (new CommentDialog(viewModel_, window()))->open(); });
+            column->addWidget(edit);
+        }
+    }
     return box;
 }
 

@@ -48,7 +48,16 @@ bool WindowDropHandler::eventFilter(QObject* watched, QEvent* event) {
     if (!carriesFiles && watched != window_.data()) return false;
     drop->acceptProposedAction();
     if (type == QEvent::Drop && carriesFiles && drop->source() == nullptr) {
-        viewModel_.handleDroppedURLs(fileUrls(drop->mimeData()));
+        const QList<QUrl> files = fileUrls(drop->mimeData());
+        const std::optional<QString> folder =
+            folderAt_ ? folderAt_(watched, drop->position().toPoint()) : std::nullopt;
+        if (folder && viewModel_.editSupport().canAddAndDelete) {
+            QStringList paths;
+            for (const QUrl& url : files) paths.push_back(url.toLocalFile());
+            viewModel_.addFilesToFolder(paths, *folder);
+        } else {
+            viewModel_.handleDroppedURLs(files);
+        }
     }
     return true;
 }

@@ -7,7 +7,11 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QPoint>
+#include <QString>
 #include <QUrl>
+#include <functional>
+#include <optional>
 
 class QMimeData;
 class QWidget;
@@ -24,6 +28,11 @@ public:
     WindowDropHandler(ArchiveViewModel& viewModel, QWidget* window);
     ~WindowDropHandler() override;
 
+    // Tells, for a drop on `watched` at `position` (in its coordinates), the archive folder
+    // whose row lies there: files dropped on a folder row go into that folder.
+    using FolderAt = std::function<std::optional<QString>(QObject* watched, const QPoint& position)>;
+    void setFolderAt(FolderAt folderAt) { folderAt_ = std::move(folderAt); }
+
     // The local file addresses a drop carries, in their order.
     [[nodiscard]] static QList<QUrl> fileUrls(const QMimeData* data);
 
@@ -35,6 +44,7 @@ private:
 
     ArchiveViewModel& viewModel_;
     QPointer<QWidget> window_;
+    FolderAt folderAt_;
 };
 
 }  // namespace kelvane::app

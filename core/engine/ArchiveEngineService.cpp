@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/ArchiveConverter.hpp"
+#include "engine/ArchiveEditor.hpp"
 #include "engine/ArchiveCreator.hpp"
 #include "engine/ArchiveExtractor.hpp"
 #include "engine/ArchiveModifier.hpp"
@@ -81,7 +82,7 @@ bool ArchiveEngineService::isSupportedArchive(const std::filesystem::path& url) 
 bool ArchiveEngineService::isWritableArchive(const std::filesystem::path& url) const {
     const NameFacts facts = nameFacts(url);
     if (endsWithAny(facts.name, readOnlyTarSuffixes)) return false;
-    return isAmong(facts.extension, writableExtensions);
+    return isAmong(facts.extension, writableExtensions) || ArchiveEditor::isZipDocumentName(url);
 }
 
 bool ArchiveEngineService::prefersLsarForListing(const std::filesystem::path& url) const {
@@ -273,6 +274,48 @@ void ArchiveEngineService::deleteEntries(
     const std::shared_ptr<ProcessCancellationToken>& cancellation,
     const ProgressHandler& onProgress) const {
     ArchiveModifier::deleteEntries(entries, from, password, cancellation, onProgress);
+}
+
+ArchiveEditSupport ArchiveEngineService::editSupport(const ArchiveListing& listing) const {
+    return ArchiveEditor::supportFor(listing);
+}
+
+void ArchiveEngineService::renameEntry(const ArchiveEntry& entry, const std::string& newPath,
+                                       const ArchiveListing& in,
+                                       const std::optional<std::string>& password,
+                                       const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                                       const ProgressHandler& onProgress) const {
+    ArchiveEditor::rename(in, entry, newPath, password, cancellation, onProgress);
+}
+
+void ArchiveEngineService::createFolder(const std::string& folderPath, const ArchiveListing& in,
+                                        const std::optional<std::string>& password,
+                                        const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                                        const ProgressHandler& onProgress) const {
+    ArchiveEditor::createFolder(in, folderPath, password, cancellation, onProgress);
+}
+
+void ArchiveEngineService::updateEntry(const ArchiveEntry& entry,
+                                       const std::filesystem::path& replacement,
+                                       const ArchiveListing& in,
+                                       const std::optional<std::string>& password,
+                                       const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                                       const ProgressHandler& onProgress) const {
+    ArchiveEditor::updateEntry(in, entry, replacement, password, cancellation, onProgress);
+}
+
+void ArchiveEngineService::addFiles(const std::vector<std::filesystem::path>& items,
+                                    const std::string& intoFolder, const ArchiveListing& to,
+                                    const std::optional<std::string>& password,
+                                    const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                                    const ProgressHandler& onProgress) const {
+    ArchiveEditor::addInto(to, items, intoFolder, password, cancellation, onProgress);
+}
+
+void ArchiveEngineService::setArchiveComment(
+    const std::string& comment, const ArchiveListing& of,
+    const std::shared_ptr<ProcessCancellationToken>& cancellation) const {
+    ArchiveEditor::setComment(of, comment, cancellation);
 }
 
 }  // namespace kelvane

@@ -15,6 +15,7 @@
 #include "engine/CreationNotes.hpp"
 #include "engine/ProgressHandler.hpp"
 #include "engine/SalvageReport.hpp"
+#include "model/ArchiveEditSupport.hpp"
 #include "model/ArchiveEntry.hpp"
 #include "model/ArchiveTestResult.hpp"
 #include "model/CreateArchiveOptions.hpp"
@@ -148,6 +149,37 @@ public:
                        const std::shared_ptr<ProcessCancellationToken>& cancellation,
                        const ProgressHandler& onProgress) const;
 
+    // Which changes the archive takes (ArchiveEditor); the windows offer those alone.
+    [[nodiscard]] ArchiveEditSupport editSupport(const ArchiveListing& listing) const;
+
+    // Renames an entry, a folder with everything below it, to `newPath` (ArchiveEditor).
+    void renameEntry(const ArchiveEntry& entry, const std::string& newPath,
+                     const ArchiveListing& in, const std::optional<std::string>& password,
+                     const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                     const ProgressHandler& onProgress) const;
+
+    // Adds an empty folder (ArchiveEditor).
+    void createFolder(const std::string& folderPath, const ArchiveListing& in,
+                      const std::optional<std::string>& password,
+                      const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                      const ProgressHandler& onProgress) const;
+
+    // Writes a changed copy of an entry back at its path, stored the way it was (ArchiveEditor).
+    void updateEntry(const ArchiveEntry& entry, const std::filesystem::path& replacement,
+                     const ArchiveListing& in, const std::optional<std::string>& password,
+                     const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                     const ProgressHandler& onProgress) const;
+
+    // Adds files and folders into a folder of the archive (ArchiveEditor).
+    void addFiles(const std::vector<std::filesystem::path>& items, const std::string& intoFolder,
+                  const ArchiveListing& to, const std::optional<std::string>& password,
+                  const std::shared_ptr<ProcessCancellationToken>& cancellation,
+                  const ProgressHandler& onProgress) const;
+
+    // Sets a ZIP archive's comment; an empty text removes it (ArchiveEditor).
+    void setArchiveComment(const std::string& comment, const ArchiveListing& of,
+                           const std::shared_ptr<ProcessCancellationToken>& cancellation) const;
+
     // Packs files and folders into a new archive (ArchiveCreator) and returns it, or its
     // first volume. An archive already at the destination is replaced only on success.
     // `notes`, when given, hears what was left out of the sources (named pipes, devices,
@@ -160,10 +192,10 @@ public:
 
     // Extracts what can be read of an archive that cannot be listed or extracted whole (a
     // truncated download), keeping only the files the tool wrote whole (ArchiveSalvager).
-    [[nodiscard]] SalvageReport salvage(const std::filesystem::path& archive,
-                                        const ExtractArchiveOptions& options,
-                                        const std::shared_ptr<ProcessCancellationToken>& cancellation,
-                                        const ProgressHandler& onProgress) const;
+    [[nodiscard]] SalvageReport salvage(
+        const std::filesystem::path& archive, const ExtractArchiveOptions& options,
+        const std::shared_ptr<ProcessCancellationToken>& cancellation,
+        const ProgressHandler& onProgress) const;
 
     // Re-packs the whole archive into a new one of another format (ArchiveConverter):
     // extraction into a private work folder, then creation. Returns what the creation wrote.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/ArchiveEditor.hpp"
 #include "engine/ArchiveEngineError.hpp"
 #include "engine/ArchiveEngineService.hpp"
 #include "engine/ArchiveLock.hpp"
@@ -69,6 +70,12 @@ void ArchiveModifier::addFiles(const std::vector<fs::path>& items, const fs::pat
     if (!ArchiveEngineService().isWritableArchive(archive)) {
         throw ArchiveEngineError::unsupportedModification();
     }
+    // 7-Zip sorts a ZIP's entries when it writes one; a document keeps its order.
+    if (ArchiveEditor::isZipDocumentName(archive)) {
+        ArchiveEditor::addToZipDocument(items, archive, password, cancellation, searchFolders);
+        notifyProgress(onProgress, 1.0);
+        return;
+    }
     const fs::path tool = locateSevenZip(searchFolders);
     // Another Kelvane process changing the same archive would have one change undo the other.
     const ArchiveLock lock =
@@ -98,9 +105,22 @@ void ArchiveModifier::deleteEntries(std::span<const ArchiveEntry> entries,
                                     const ProgressHandler& onProgress,
                                     const BinaryLocator::SearchFolders& searchFolders) {
     if (!listing.info().isModifiable) throw ArchiveEngineError::unsupportedModification();
-    const fs::path tool = locateSevenZip(searchFolders);
-
     const std::vector<ArchiveEntry> targets = listing.tree()->descendantEntries(entries);
+    if (ArchiveEditor::isZipDocumentName(listing.info().url)) {
+        std::vector<std::string> names;
+        for (const ArchiveEntry& target : targets) {
+            // Synthesized folders are no entries of the archive.
+            if (listing.tree()->entry(target.id()) == nullptr) continue;
+            std::string name(target.rawPath());
+            if (target.isDirectory() && !name.ends_with('/')) name.push_back('/');
+            names.push_back(std::move(name));
+        }
+        ArchiveEditor::deleteFromZipDocument(names, listing.info().url, cancellation,
+                                             searchFolders);
+        notifyProgress(onProgress, 1.0);
+        return;
+    }
+    const fs::path tool = locateSevenZip(searchFolders);
     if (targets.empty()) return;
     // Deleting from a solid block packs what stays again, which needs the password: without
     // one, 7-Zip asks for it on the console and waits there for good.

@@ -103,6 +103,23 @@ std::vector<std::string> volumeNames(const object& document) {
     return names;
 }
 
+// The archive's comment ("XADComment" among the archive's properties); empty when none.
+std::string archiveComment(const object& document) {
+    const auto properties = field(document, "lsarProperties");
+    if (!properties || properties->type() != element_type::OBJECT) return {};
+    const auto comment = textValue(field(properties->get_object().value_unsafe(), "XADComment"));
+    if (!comment) return {};
+    // Comments written on DOS and Windows end their lines with CR LF; shown lines end in LF.
+    std::string text;
+    text.reserve(comment->size());
+    for (std::size_t at = 0; at < comment->size(); ++at) {
+        if ((*comment)[at] == '\r' && at + 1 < comment->size() && (*comment)[at + 1] == '\n')
+            continue;
+        text.push_back((*comment)[at]);
+    }
+    return text;
+}
+
 void readEntry(const object& item, LsarListingContents& contents, LocalMinuteCache& minuteCache) {
     const auto fileName = textValue(field(item, "XADFileName"));
     if (!fileName || fileName->empty()) return;
@@ -157,6 +174,7 @@ std::optional<LsarListingContents> LsarJsonListingReader::read(
     const auto formatName = textValue(field(document, "lsarFormatName"));
     contents.formatName = formatName ? std::string(*formatName) : std::string(fallbackFormatName);
     contents.volumes = volumeNames(document);
+    contents.comment = archiveComment(document);
     contents.readError = integerValue(field(document, "lsarError")).value_or(0);
 
     const auto items = field(document, "lsarContents");

@@ -21,6 +21,7 @@ struct LsarListingContents {
     std::int64_t totalCompressedSize = 0;
     bool isSolid = false;
     bool hasEncryptedEntries = false;
+    std::string comment;
     // The document's "lsarError": non-zero when the tool met an error while reading, so the
     // entries are only what it read before.
     std::int64_t readError = 0;

@@ -83,6 +83,25 @@ void StreamingSevenZipSLTParser::consumeHeaderLine(std::string_view line) {
             into.emplace_back(text.substr(0, kMaxProblemLength));
         }
     };
+    // A comment's own lines first: its text is the archive's and may read like anything.
+    if (commentBlock_ == CommentBlock::reading) {
+        if (line == "}") {
+            commentBlock_ = CommentBlock::none;
+            return;
+        }
+        if (!comment_.empty() || !line.empty()) {
+            if (!comment_.empty()) comment_.push_back('\n');
+            comment_.append(line);
+        }
+        return;
+    }
+    if (commentBlock_ == CommentBlock::expectingOpening) {
+        commentBlock_ = CommentBlock::none;
+        if (line == "{") {
+            commentBlock_ = CommentBlock::reading;
+            return;
+        }
+    }
     if (line == "ERRORS:") {
         problemBlock_ = &openErrors_;
         return;
@@ -107,7 +126,10 @@ void StreamingSevenZipSLTParser::consumeHeaderLine(std::string_view line) {
         }
         problemBlock_ = nullptr;
     }
-    if (strip(line, "Type = ", rest)) {
+    if (strip(line, "Comment = ", rest)) {
+        comment_.assign(rest);
+        if (rest.empty()) commentBlock_ = CommentBlock::expectingOpening;
+    } else if (strip(line, "Type = ", rest)) {
         // Nested formats print one "Type" per layer; the innermost one comes last.
         const std::string_view type = trimmedSpacesAndTabs(rest);
         if (!type.empty()) formatType_ = UnicodeText::uppercased(type);

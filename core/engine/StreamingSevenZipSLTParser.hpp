@@ -51,6 +51,8 @@ public:
     [[nodiscard]] std::int64_t totalPacked() const { return totalPacked_; }
     [[nodiscard]] std::int64_t fileCount() const { return fileCount_; }
     [[nodiscard]] bool anyEncrypted() const { return anyEncrypted_; }
+    // The archive's comment ("Comment = text", or a block of lines between "{" and "}").
+    [[nodiscard]] const std::string& comment() const { return comment_; }
     [[nodiscard]] bool inEntries() const { return inEntries_; }
     // Where the archive starts inside the file ("Offset = " of the header): above 0 for a
     // self-extracting program or other bytes in front of the archive.
@@ -83,6 +85,11 @@ private:
     bool anyEncrypted_ = false;
     std::int64_t archiveOffset_ = 0;
     std::int64_t linksWithoutTarget_ = 0;
+    std::string comment_;
+    // Where a comment of several lines is read: its lines belong to the comment, never to
+    // the header (a line "----------" or "Type = …" in a comment changes nothing).
+    enum class CommentBlock : std::uint8_t { none, expectingOpening, reading };
+    CommentBlock commentBlock_ = CommentBlock::none;
     std::vector<ArchiveEntry> entries_;
     std::string diagnosticSnippet_;
     std::vector<std::string> openErrors_;

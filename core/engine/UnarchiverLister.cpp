@@ -86,6 +86,7 @@ ArchiveListing UnarchiverLister::listWithLsar(
                                 .value_or(ArchiveFailureDiagnosis::damagedText(at, {}));
     }
     info.loadDurationMs = ListingSteps::loadDurationMs(startTime);
+    info.comment = std::move(contents->comment);
     return ArchiveListing(std::move(info), std::move(contents->entries), std::move(index));
 }
 

@@ -41,6 +41,8 @@ struct ArchiveInfo {
     // What was wrong, in the tools' words, as far as they said; empty when not damaged.
     std::string damageReport;
     std::int64_t loadDurationMs = 1;
+    // The archive's own comment (ZIP, RAR), as the lister read it; empty when it has none.
+    std::string comment;
     // What extraction of a tar stream needs beyond the entries; null for other archives.
     std::shared_ptr<const TarStreamFacts> tarStreamFacts;
     // Every volume file in order, when the lister read a set of them as one archive whose

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace kelvane {
@@ -14,7 +15,8 @@ constexpr std::array<std::uint32_t, 256> makeTable() {
     std::array<std::uint32_t, 256> table{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t value = i;
-        for (int bit = 0; bit < 8; ++bit) value = (value & 1U) != 0 ? 0xEDB88320U ^ (value >> 1U) : value >> 1U;
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value & 1U) != 0 ? 0xEDB88320U ^ (value >> 1U) : value >> 1U;
         table[i] = value;
     }
     return table;
@@ -52,6 +54,12 @@ std::optional<std::uint32_t> Crc32::ofFile(const std::filesystem::path& file) {
     }
     ::close(descriptor);
     return result;
+}
+
+std::string Crc32::text(std::uint32_t crc) {
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(crc));
+    return {digits, 8};
 }
 
 }  // namespace kelvane

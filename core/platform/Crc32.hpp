@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelvane {
@@ -16,6 +17,9 @@ public:
 
     // The CRC of a whole file, links not followed; none when it cannot be read.
     [[nodiscard]] static std::optional<std::uint32_t> ofFile(const std::filesystem::path& file);
+
+    // Eight upper-case hex digits, as 7-Zip's listings write it.
+    [[nodiscard]] static std::string text(std::uint32_t crc);
 };
 
 }  // namespace kelvane

@@ -225,6 +225,68 @@ std::vector<std::string> deleteArguments(const std::filesystem::path& archive,
     return arguments;
 }
 
+std::vector<std::string> renameArguments(const std::filesystem::path& archive,
+                                         const std::filesystem::path& listFile,
+                                         std::string_view password, bool tarMembers) {
+    std::vector<std::string> arguments{std::string(kRenameCommand), std::string(kProgressSwitch),
+                                       std::string(kUtf8ConsoleSwitch),
+                                       std::string(kExactNamesSwitch)};
+    if (tarMembers) {
+        arguments.emplace_back(kTarPaxSwitch);
+        arguments.emplace_back(kTarTimePrecisionSwitch);
+    }
+    if (auto passwordArgument = passwordSwitchIfNotEmpty(password)) {
+        arguments.push_back(std::move(*passwordArgument));
+    }
+    arguments.push_back(pathArgument(archive));
+    arguments.push_back(listFileArgument(listFile));
+    return arguments;
+}
+
+std::vector<std::string> storeArguments(const std::filesystem::path& archive,
+                                        const std::filesystem::path& listFile,
+                                        std::string_view password,
+                                        const std::vector<std::string>& methodSwitches,
+                                        bool tarMembers) {
+    std::vector<std::string> arguments{std::string(kAddCommand), std::string(kProgressSwitch),
+                                       std::string(kUtf8ConsoleSwitch),
+                                       std::string(kExactNamesSwitch)};
+    arguments.insert(arguments.end(), methodSwitches.begin(), methodSwitches.end());
+    if (tarMembers) {
+        arguments.emplace_back(kTarPaxSwitch);
+        arguments.emplace_back(kTarTimePrecisionSwitch);
+    }
+    if (auto passwordArgument = passwordSwitchIfNotEmpty(password)) {
+        arguments.push_back(std::move(*passwordArgument));
+    }
+    arguments.push_back(pathArgument(archive));
+    arguments.push_back(listFileArgument(listFile));
+    return arguments;
+}
+
+std::vector<std::string> compressArguments(std::string_view type,
+                                           const std::filesystem::path& compressed,
+                                           const std::filesystem::path& file) {
+    return {std::string(kAddCommand),
+            "-t" + std::string(type),
+            std::string(kProgressSwitch),
+            std::string(kUtf8ConsoleSwitch),
+            std::string(kExactNamesSwitch),
+            pathArgument(compressed),
+            pathArgument(file)};
+}
+
+std::vector<std::string> uncompressArguments(const std::filesystem::path& compressed,
+                                             const std::filesystem::path& folder) {
+    return {"e",
+            std::string(kProgressSwitch),
+            std::string(kUtf8ConsoleSwitch),
+            std::string(kExactNamesSwitch),
+            "-y",
+            outputFolderSwitch(folder),
+            pathArgument(compressed)};
+}
+
 std::string entryExclusionListSwitch(const std::filesystem::path& listFile) {
     return "-x@" + listFile.string();
 }
@@ -236,10 +298,10 @@ std::vector<std::string> extractArguments(
     const std::optional<std::filesystem::path>& exclusionListFile,
     const std::vector<std::string>& extraSwitches) {
     std::vector<std::string> arguments{
-        std::string(kExtractCommand),       std::string(kProgressSwitch),
-        std::string(kNameEachEntrySwitch),  std::string(kUtf8ConsoleSwitch),
-        outputFolderSwitch(destination),    std::string(overwriteSwitch(mode)),
-        passwordSwitch(password),           std::string(kExactNamesSwitch)};
+        std::string(kExtractCommand),      std::string(kProgressSwitch),
+        std::string(kNameEachEntrySwitch), std::string(kUtf8ConsoleSwitch),
+        outputFolderSwitch(destination),   std::string(overwriteSwitch(mode)),
+        passwordSwitch(password),          std::string(kExactNamesSwitch)};
     if (exclusionListFile) arguments.push_back(entryExclusionListSwitch(*exclusionListFile));
     arguments.insert(arguments.end(), extraSwitches.begin(), extraSwitches.end());
     arguments.push_back(pathArgument(archive));

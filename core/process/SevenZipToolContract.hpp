@@ -26,6 +26,11 @@ inline constexpr std::string_view kExtractCommand = "x";
 inline constexpr std::string_view kTestCommand = "t";
 inline constexpr std::string_view kAddCommand = "a";
 inline constexpr std::string_view kDeleteCommand = "d";
+inline constexpr std::string_view kRenameCommand = "rn";
+// Tar members that 7-Zip writes anew (renamed or added) as PAX headers with times to the
+// nanosecond, so nothing a PAX header can say is cut short.
+inline constexpr std::string_view kTarPaxSwitch = "-mm=pax";
+inline constexpr std::string_view kTarTimePrecisionSwitch = "-mtp=3";
 
 // The technical listing: one "key = value" block per entry.
 inline constexpr std::string_view kTechnicalListingSwitch = "-slt";
@@ -127,6 +132,32 @@ inline constexpr std::string_view kStoreLinksSwitch = "-snl";
                                                        const std::filesystem::path& listFile,
                                                        std::string_view password,
                                                        const std::vector<std::string>& extraSwitches = {});
+
+// "rn", "-bsp1", "-sccUTF-8", "-spd", the tar header switches when `tarMembers`, the password
+// when not empty, the archive, "@" and the list file of old and new names, one pair of lines
+// per entry (a folder's name renames everything below it).
+[[nodiscard]] std::vector<std::string> renameArguments(const std::filesystem::path& archive,
+                                                       const std::filesystem::path& listFile,
+                                                       std::string_view password, bool tarMembers);
+
+// "a", "-bsp1", "-sccUTF-8", "-spd", `methodSwitches`, the tar header switches when
+// `tarMembers`, the password when not empty, the archive, "@" and the list file of the
+// items to store, named relative to the folder the tool runs in (so each is stored under
+// that name). An item already in the archive is replaced.
+[[nodiscard]] std::vector<std::string> storeArguments(
+    const std::filesystem::path& archive, const std::filesystem::path& listFile,
+    std::string_view password, const std::vector<std::string>& methodSwitches, bool tarMembers);
+
+// "a", "-t" with the compressed type ("gzip", "bzip2", "xz"), "-bsp1", "-sccUTF-8", "-spd",
+// the compressed file, the file to compress: one file packed into a single-stream format.
+[[nodiscard]] std::vector<std::string> compressArguments(std::string_view type,
+                                                         const std::filesystem::path& compressed,
+                                                         const std::filesystem::path& file);
+
+// "e", "-bsp1", "-sccUTF-8", "-spd", "-y", "-o" with the folder, the compressed file: the one
+// stream inside a gzip, bzip2 or xz file, written into the folder.
+[[nodiscard]] std::vector<std::string> uncompressArguments(const std::filesystem::path& compressed,
+                                                           const std::filesystem::path& folder);
 
 // "x", "-bsp1", "-bb1", "-sccUTF-8", "-o" with the destination, the overwrite switch, the
 // password switch, "-spd", "-x@" with the list file of entries to leave out when there are

@@ -102,7 +102,7 @@ TEST_F(KelvaneCliTest, ListJsonIsOneDocumentWithTheModelsFieldNames) {
                             "totalUncompressedSize", "totalCompressedSize", "fileCount",
                             "folderCount", "isSolid", "hasEncryptedEntries", "isMultiVolume",
                             "volumeCount", "isModifiable", "isDamaged", "damageReport",
-                            "loadDurationMs", "nameEncoding"}));
+                            "loadDurationMs", "nameEncoding", "comment"}));
     EXPECT_EQ(bool(info["isDamaged"]), false);
 
     simdjson::dom::array entries;

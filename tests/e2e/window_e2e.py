@@ -557,6 +557,173 @@ def case_notices_stay():
         d.wait_log(r"notices shown: 2 of 2", since=mark)
 
 
+def make_tar_gz(d, name, files):
+    """A gzip-compressed tar made by GNU tar from {relative path: text}."""
+    source = os.path.join(d.work, "source-" + name)
+    for path, contents in files.items():
+        write(os.path.join(source, path), contents)
+    archive = os.path.join(d.work, name)
+    d.run(["tar", "-czf", archive, "-C", source, *sorted(files)])
+    return archive
+
+
+def member_text(archive, path):
+    """The text of `path` in `archive` as bsdtar reads it."""
+    result = subprocess.run(["bsdtar", "-xOf", archive, path], capture_output=True, text=True,
+                            timeout=60)
+    return result.stdout if result.returncode == 0 else None
+
+
+def table_in_front(d, since=0):
+    """Waits for a newly shown archive's table to take the keyboard, as it does by itself;
+    pressing keys before that would race with it."""
+    d.wait_log(r"ui\.focus: focus: \S+ entryTable", since=since)
+
+
+def rename_selected(d, name):
+    """F2 on the selected row, the whole name replaced by `name`, confirmed."""
+    d.focus(d.main)
+    d.key("F2")
+    dialog = d.window("^Rename$")
+    d.focus(dialog)
+    d.key("ctrl+a")
+    d.type(name)
+    d.key("Return")
+    d.window_gone("^Rename$")
+
+
+def case_rename():
+    """F2 renames in place in a ZIP and through a rewrite beside the archive in a compressed
+    tar; a name another entry has is refused in the dialog and overwrites nothing."""
+    with Desktop("rename") as d:
+        archive = make_zip(d, "names.zip", {"a.txt": "first", "b.txt": "second"})
+        packed = make_tar_gz(d, "names.tar.gz", {"one.txt": "one", "two.txt": "two"})
+        d.start(archive)
+        d.window(title_of("names.zip"))
+        table_in_front(d)
+        d.key("End")
+        d.key("F2")
+        dialog = d.window("^Rename$")
+        d.focus(dialog)
+        mark = d.log_mark()
+        d.key("ctrl+a")
+        d.type("a.txt")
+        d.wait_log(r"name refused: .*a\.txt", since=mark)
+        # Return does nothing while the name is refused; the dialog stays for another one.
+        d.key("Return")
+        d.key("ctrl+a")
+        d.type("c.txt")
+        d.key("Return")
+        d.window_gone("^Rename$")
+        wait_for("b.txt renamed in names.zip", lambda: listed_paths(archive) == ["a.txt", "c.txt"])
+        if member_text(archive, "a.txt") != "first" or member_text(archive, "c.txt") != "second":
+            raise Failure("the renamed ZIP holds other contents")
+        code, output = seven_zip("t", archive)
+        if code != 0:
+            raise Failure(f"7zz finds names.zip damaged: {output}")
+
+        mark = d.log_mark()
+        open_with_ctrl_o(d, packed)
+        table_in_front(d, mark)
+        d.key("End")
+        rename_selected(d, "renamed.txt")
+        wait_for("two.txt renamed in names.tar.gz",
+                 lambda: bsdtar_paths(packed) == ["one.txt", "renamed.txt"])
+        if member_text(packed, "renamed.txt") != "two":
+            raise Failure("the renamed tar holds other contents")
+        leftovers = [name for name in os.listdir(d.work) if name.startswith("names.tar.gz") and
+                     name != "names.tar.gz"]
+        if leftovers:
+            raise Failure(f"the rewrite left {leftovers} beside the archive")
+
+
+def case_edit_and_update():
+    """An entry opened in its application and changed there: the question comes once, also
+    while another tab is in front; Update writes it back; closing with a change unanswered
+    asks before discarding it."""
+    with Desktop("update") as d:
+        archive = make_zip(d, "photos.zip", {"notes.txt": "first version\n"})
+        other = make_zip(d, "other.zip", {"x.txt": "x"})
+        d.start(archive)
+        d.window(title_of("photos.zip"))
+        table_in_front(d)
+        d.key("Home")
+        d.key("Return")
+        opened = wait_for("the handler to be started", lambda: os.path.exists(d.opened_record)
+                          and open(d.opened_record).read().strip())
+        copy = opened.splitlines()[-1]
+        # Another archive in front while the application saves.
+        open_with_ctrl_o(d, other)
+        mark = d.log_mark()
+        with open(copy, "w") as out:
+            out.write("second version\n")
+        d.wait_log(r"question: Update photos\.zip with the changed notes\.txt\?", since=mark)
+        d.focus(d.main)
+        tab_to(d, "answer0")
+        d.key("space")
+        wait_for("the change written back",
+                 lambda: member_text(archive, "notes.txt") == "second version\n")
+        code, output = seven_zip("t", archive)
+        if code != 0:
+            raise Failure(f"7zz finds photos.zip damaged: {output}")
+
+        # A later change is a new question; quitting with it unanswered asks first.
+        mark = d.log_mark()
+        with open(copy, "w") as out:
+            out.write("third version\n")
+        d.wait_log(r"question: Update photos\.zip with the changed notes\.txt\?", since=mark)
+        d.focus(d.main)
+        d.key("ctrl+q")
+        question = d.window("^Changed files not written back$")
+        d.focus(question)
+        d.key("Escape")
+        d.window_gone("^Changed files not written back$")
+        if d.kelvane.poll() is not None:
+            raise Failure("kelvane quit although the question was cancelled")
+        d.focus(d.main)
+        d.key("ctrl+q")
+        question = d.window("^Changed files not written back$")
+        d.focus(question)
+        tab_to(d, "discardChanges")
+        d.key("space")
+        code = d.wait_exit()
+        if code != 0:
+            raise Failure(f"kelvane ended with {code}")
+        if member_text(archive, "notes.txt") != "second version\n":
+            raise Failure("the discarded change reached the archive")
+
+
+def case_nested_open():
+    """An archive inside an archive opens read-only in a tab of its own named after both, and
+    is extracted beside the outer archive."""
+    with Desktop("nested") as d:
+        inner = make_tar_gz(d, "inner.tar.gz", {"deep/x.txt": "x", "y.txt": "y"})
+        with open(inner, "rb") as data:
+            inner_bytes = data.read()
+        archive = make_zip(d, "outer.zip", {"a.txt": "a", "inner.tar.gz": inner_bytes})
+        os.remove(inner)
+        d.start(archive)
+        d.window(title_of("outer.zip"))
+        table_in_front(d)
+        d.key("End")
+        d.key("Return")
+        d.window(title_of("outer.zip \u203a inner.tar.gz"))
+        d.focus(d.main)
+        d.key("ctrl+e")
+        sheet = d.window("^Extract Archive$")
+        d.focus(sheet)
+        mark = d.log_mark()
+        d.key("Return")
+        d.wait_log(r"notice: Extracted to inner", since=mark)
+        extracted = os.path.join(d.work, "inner")
+        found = sorted(os.path.relpath(os.path.join(root, name), extracted)
+                       for root, folders, files in os.walk(extracted) for name in folders + files)
+        if found != ["deep", "deep/x.txt", "y.txt"]:
+            raise Failure(f"extracted {found}")
+        if listed_paths(archive) != ["a.txt", "inner.tar.gz"]:
+            raise Failure(f"outer.zip changed: {listed_paths(archive)}")
+
+
 def sheet_lightness(d, window_id):
     shot = os.path.join(d.root, "sheet.png")
     d.run(["import", "-window", window_id, shot])

@@ -151,8 +151,10 @@ TEST_F(EntryTableTest, ContextMenuSelectsAnUnselectedRowAndNothingOpensBelowTheR
     for (QAction* action : table.lastContextMenu()->actions()) {
         if (!action->isSeparator()) items << action->text();
     }
+    // A writable ZIP: the row can be renamed and a folder made beside it.
     EXPECT_EQ(items, (QStringList{"Open File", "Quick Look (Space)", "Extract Selected",
-                                  "Extract Here", "Copy Path", "Delete"}))
+                                  "Extract Here", "Copy Path", QString::fromUtf8("Rename…"),
+                                  QString::fromUtf8("New Folder…"), "Delete"}))
         << items.join(QLatin1Char('|')).toStdString();
     table.lastContextMenu()->close();
 

@@ -64,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         RoutingCase{"/p/a.arj",                  true,  false, true,  true},
         RoutingCase{"/p/a.ace",                  true,  false, true,  true},
         RoutingCase{"/p/disk.iso",               true,  false, false, false},
-        RoutingCase{"/p/app.apk",                true,  false, false, false},
+        // Documents built on ZIP take changes that keep their order.
+        RoutingCase{"/p/app.apk",                true,  true,  false, false},
+        RoutingCase{"/p/book.EPUB",              true,  true,  false, false},
+        RoutingCase{"/p/report.docx",            false, true,  false, false},
         RoutingCase{"/p/a.tar.gz.txt",           false, false, false, false},
         RoutingCase{"/p/dotted.dir.zip/inner.txt", false, false, false, false},
         RoutingCase{"/p/with.dots/archive.zip",  true,  true,  false, false},

@@ -128,6 +128,17 @@ TEST(LsarJsonListingReader, ValuesOfUnexpectedTypesFallBackToDefaults) {
     EXPECT_EQ(contents.totalUncompressedSize, 123);
 }
 
+// A ZIP commented by Info-ZIP's zip, as lsar lists it: the comment is the archive's, with
+// its CR LF line ends made LF; the one lister that reads RAR comments reads them this way.
+TEST(LsarJsonListingReader, TheArchiveCommentIsRead) {
+    const auto contents = read(readFile(testData("lsar/lsar-1.10.1-commented.zip.json")));
+    EXPECT_EQ(contents.comment, "Holiday pictures\nsecond line \u2615");
+    EXPECT_EQ(idsOf(contents.entries), (std::vector<std::string>{"a.txt"}));
+    EXPECT_TRUE(read(document(R"({"XADFileName": "a"})")).comment.empty());
+    EXPECT_TRUE(read(R"({"lsarProperties": {"XADComment": 5}})").comment.empty());
+    EXPECT_EQ(read(R"({"lsarProperties": {"XADComment": "one\rtwo\r\n"}})").comment, "one\rtwo\n");
+}
+
 TEST(LsarJsonListingReader, DocumentLevelFallbacks) {
     const auto bare = read(R"({"lsarContents": [{"XADFileName": "a"}]})", "LZH");
     EXPECT_EQ(bare.formatName, "LZH");
