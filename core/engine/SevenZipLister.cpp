@@ -169,7 +169,7 @@ ArchiveListing SevenZipLister::listWithSevenZipStreaming(
         info.damageReport = std::move(*damage);
     }
     info.loadDurationMs = ListingSteps::loadDurationMs(startTime);
-    info.comment = parser.comment();
+    info.comment = parser->comment();
     return ArchiveListing(std::move(info), std::move(entries), std::move(index));
 }
 
