@@ -14,8 +14,11 @@
 #include "engine/BsdtarLister.hpp"
 #include "engine/ExtractionStaging.hpp"
 #include "engine/TarStreamRoute.hpp"
+#include "engine/ToolCancellation.hpp"
 #include "platform/UnicodeText.hpp"
 #include "process/LineSplitter.hpp"
+#include "process/PipelineResult.hpp"
+#include "process/ProcessPipeline.hpp"
 
 namespace kelvane {
 namespace {
@@ -60,10 +63,8 @@ bool isRealFolder(const fs::path& path) {
 }  // namespace
 
 bool DirectExtraction::applies(const fs::path& archive) {
-    // Only plain tars: bsdtar does not check a compressed stream's own checksums, so a
-    // damaged tarball would come out as a success; those take the listed route, whose
-    // verdicts check them.
-    return TarStreamRoute::kindOf(archive) == TarStreamRoute::Kind::plainTar;
+    const auto kind = TarStreamRoute::kindOf(archive);
+    return kind == TarStreamRoute::Kind::plainTar || kind == TarStreamRoute::Kind::compressedTar;
 }
 
 std::optional<fs::path> DirectExtraction::extract(
@@ -73,6 +74,11 @@ std::optional<fs::path> DirectExtraction::extract(
     if (!applies(archive)) return std::nullopt;
     const auto bsdtar = BinaryLocator::libarchiveTarURL(searchFolders);
     if (!bsdtar) return std::nullopt;
+    std::optional<fs::path> sevenZip;
+    if (TarStreamRoute::kindOf(archive) == TarStreamRoute::Kind::compressedTar) {
+        sevenZip = BinaryLocator::sevenZipURL(searchFolders);
+        if (!sevenZip) return std::nullopt;
+    }
     // A privileged bsdtar would make device nodes; it runs without the right to.
     std::optional<fs::path> withoutDevices;
     if (::geteuid() == 0) {
@@ -98,9 +104,10 @@ std::optional<fs::path> DirectExtraction::extract(
     std::optional<fs::path> placed;
     {
         const ExtractionStaging staging(destination);
+        // A compressed tar comes to bsdtar through the pipe.
         std::vector<std::string> arguments = TarStreamRoute::bsdtarExtractArguments(
-            archive.string(), staging.path(), ExtractOverwriteMode::overwrite, std::nullopt,
-            std::nullopt);
+            sevenZip ? std::string("-") : archive.string(), staging.path(),
+            ExtractOverwriteMode::overwrite, std::nullopt, std::nullopt);
         fs::path program = *bsdtar;
         if (withoutDevices) {
             arguments.insert(arguments.begin(), {"--bounding-set=-mknod", "--", bsdtar->string()});
@@ -108,22 +115,42 @@ std::optional<fs::path> DirectExtraction::extract(
         }
         std::int64_t written = 0;
         LineSplitter splitter;
-        const ProcessResult result = ArchiverRun::run(
-            {program, arguments, std::nullopt, BsdtarLister::environment()}, cancellation,
-            [&](std::string_view chunk) -> std::optional<ProgressReport> {
-                std::optional<ProgressReport> report;
-                splitter.feed(chunk, [&](std::string_view line) {
-                    if (!line.starts_with("x ")) return;
-                    if (++written % kReportEveryEntries == 0) {
-                        report = ProgressReport{0.0, std::string(line.substr(2))};
-                    }
-                });
-                return report;
-            },
-            onProgress);
+        const auto reportOf = [&](std::string_view chunk) -> std::optional<ProgressReport> {
+            std::optional<ProgressReport> report;
+            splitter.feed(chunk, [&](std::string_view line) {
+                if (!line.starts_with("x ")) return;
+                if (++written % kReportEveryEntries == 0) {
+                    report = ProgressReport{0.0, std::string(line.substr(2))};
+                }
+            });
+            return report;
+        };
+        bool succeeded = false;
+        if (sevenZip) {
+            // bsdtar does not check a compressed stream's own checksums: 7-Zip unpacks the
+            // stream and checks them, bsdtar reads the tar from the pipe, and both must say
+            // the run went well.
+            const PipelineResult result = ToolCancellation::reported([&] {
+                return ProcessPipeline::streamStdoutLines(
+                    {*sevenZip, TarStreamRoute::sevenZipUnpackArguments(archive)},
+                    {program, arguments, BsdtarLister::environment()}, cancellation,
+                    [](std::string_view) {}, {},
+                    [&](std::string_view chunk) {
+                        if (auto report = reportOf(chunk); report && onProgress) {
+                            onProgress(*report);
+                        }
+                    });
+            });
+            succeeded = result.succeeded();
+        } else {
+            const ProcessResult result =
+                ArchiverRun::run({program, arguments, std::nullopt, BsdtarLister::environment()},
+                                 cancellation, reportOf, onProgress);
+            succeeded = result.exitCode == 0;
+        }
         // Any complaint, a device it was not allowed to make included, or a name the listed
         // route would decode: the listed route extracts instead.
-        if (result.exitCode != 0 || !cleanedAndNamedAsListed(staging.path())) return giveUp();
+        if (!succeeded || !cleanedAndNamedAsListed(staging.path())) return giveUp();
 
         std::vector<fs::path> top;
         for (fs::directory_iterator it(staging.path(), error), end; !error && it != end;

@@ -181,5 +181,35 @@ TEST(ArchiveFidelityCommandsTest, WholeTarballsExtractStraightAwayAsTheListedRou
     }
 }
 
+// Extracted straight away, a tarball still answers for its compression's own checksum,
+// which bsdtar alone does not check: a gzip trailer that does not match is damage.
+TEST(ArchiveFidelityCommandsTest, AWholeTarballWithAWrongStreamChecksumIsDamage) {
+    const TemporaryFolder work;
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += std::to_string(i) + "\n";
+    work.write("src/a.txt", lines);
+    const fs::path good = work.path() / "good.tar.gz";
+    outputOf("tar", {"-czf", good.string(), "-C", (work.path() / "src").string(), "a.txt"});
+    std::string bytes = testing::readFile(good);
+    // The trailer's CRC-32 is the eight bytes' first four.
+    bytes[bytes.size() - 8] = static_cast<char>(bytes[bytes.size() - 8] ^ 0xFF);
+    const fs::path bad = work.path() / "bad.tar.gz";
+    work.write("bad.tar.gz", bytes);
+    const fs::path byBsdtar = work.path() / "by-bsdtar";
+    fs::create_directories(byBsdtar);
+    outputOf("bsdtar", {"-xf", bad.string(), "-C", byBsdtar.string()});
+    ASSERT_EQ(testing::readFile(byBsdtar / "a.txt"), lines);  // bsdtar alone says nothing
+
+    const auto extracted = run({"extract", "--to", (work.path() / "out").string(), bad.string()});
+    EXPECT_EQ(extracted.exitStatus, 1) << extracted.err;
+    EXPECT_NE(extracted.err.find("bad.tar.gz"), std::string::npos) << extracted.err;
+    EXPECT_FALSE(fs::exists(work.path() / "out/bad/a.txt"));
+    EXPECT_FALSE(fs::exists(work.path() / "out/a.txt"));
+
+    const auto whole = run({"extract", "--to", (work.path() / "out").string(), good.string()});
+    EXPECT_EQ(whole.exitStatus, 0) << whole.err;
+    EXPECT_EQ(testing::readFile(work.path() / "out/good/a.txt"), lines);
+}
+
 }  // namespace
 }  // namespace kelvane
