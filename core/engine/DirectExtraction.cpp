@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <exception>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/ArchiveEngineError.hpp"
@@ -14,11 +16,9 @@
 #include "engine/BsdtarLister.hpp"
 #include "engine/ExtractionStaging.hpp"
 #include "engine/TarStreamRoute.hpp"
-#include "engine/ToolCancellation.hpp"
 #include "platform/UnicodeText.hpp"
 #include "process/LineSplitter.hpp"
-#include "process/PipelineResult.hpp"
-#include "process/ProcessPipeline.hpp"
+#include "process/SevenZipToolContract.hpp"
 
 namespace kelvane {
 namespace {
@@ -104,10 +104,9 @@ std::optional<fs::path> DirectExtraction::extract(
     std::optional<fs::path> placed;
     {
         const ExtractionStaging staging(destination);
-        // A compressed tar comes to bsdtar through the pipe.
         std::vector<std::string> arguments = TarStreamRoute::bsdtarExtractArguments(
-            sevenZip ? std::string("-") : archive.string(), staging.path(),
-            ExtractOverwriteMode::overwrite, std::nullopt, std::nullopt);
+            archive.string(), staging.path(), ExtractOverwriteMode::overwrite, std::nullopt,
+            std::nullopt);
         fs::path program = *bsdtar;
         if (withoutDevices) {
             arguments.insert(arguments.begin(), {"--bounding-set=-mknod", "--", bsdtar->string()});
@@ -125,29 +124,37 @@ std::optional<fs::path> DirectExtraction::extract(
             });
             return report;
         };
-        bool succeeded = false;
+        // bsdtar does not check a compressed stream's own checksums: 7-Zip tests the stream
+        // beside the extraction (on a core of its own, which a pipe between them would
+        // not spare), and both must say the run went well before anything is placed.
+        bool streamChecked = true;
+        std::exception_ptr checkFailure;
+        std::thread check;
         if (sevenZip) {
-            // bsdtar does not check a compressed stream's own checksums: 7-Zip unpacks the
-            // stream and checks them, bsdtar reads the tar from the pipe, and both must say
-            // the run went well.
-            const PipelineResult result = ToolCancellation::reported([&] {
-                return ProcessPipeline::streamStdoutLines(
-                    {*sevenZip, TarStreamRoute::sevenZipUnpackArguments(archive)},
-                    {program, arguments, BsdtarLister::environment()}, cancellation,
-                    [](std::string_view) {}, {},
-                    [&](std::string_view chunk) {
-                        if (auto report = reportOf(chunk); report && onProgress) {
-                            onProgress(*report);
-                        }
-                    });
+            check = std::thread([&] {
+                try {
+                    const ProcessResult tested = ArchiverRun::run(
+                        {*sevenZip, SevenZipToolContract::testArguments(archive, std::nullopt)},
+                        cancellation);
+                    streamChecked = tested.exitCode == 0;
+                } catch (...) {
+                    checkFailure = std::current_exception();
+                }
             });
-            succeeded = result.succeeded();
-        } else {
+        }
+        bool succeeded = false;
+        try {
             const ProcessResult result =
                 ArchiverRun::run({program, arguments, std::nullopt, BsdtarLister::environment()},
                                  cancellation, reportOf, onProgress);
             succeeded = result.exitCode == 0;
+        } catch (...) {
+            if (check.joinable()) check.join();
+            throw;
         }
+        if (check.joinable()) check.join();
+        if (checkFailure) std::rethrow_exception(checkFailure);
+        succeeded = succeeded && streamChecked;
         // Any complaint, a device it was not allowed to make included, or a name the listed
         // route would decode: the listed route extracts instead.
         if (!succeeded || !cleanedAndNamedAsListed(staging.path())) return giveUp();

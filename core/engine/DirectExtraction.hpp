@@ -23,8 +23,8 @@ class DirectExtraction final {
 public:
     DirectExtraction() = delete;
 
-    // True for archives this route extracts: plain and compressed tars. A compressed one
-    // goes through 7-Zip, which checks the stream's own checksums, into bsdtar.
+    // True for archives this route extracts: plain and compressed tars. A compressed one is
+    // tested by 7-Zip, which checks the stream's own checksums, while bsdtar extracts it.
     [[nodiscard]] static bool applies(const std::filesystem::path& archive);
 
     // The folder that received the archive's items (as resolveDestinationDirectory would
