@@ -7,11 +7,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "SymbolIcon.hpp"
 #include "localization/S.hpp"
 #include "model/ByteSizeFormatter.hpp"
 #include "state/ArchiveViewModel.hpp"
 #include "window/LeftToRightText.hpp"
-#include "SymbolIcon.hpp"
 #include "window/WindowStyle.hpp"
 
 namespace kelvane::app {
@@ -26,15 +26,20 @@ struct KindLook {
 KindLook lookOf(ArchiveDifference::Kind kind) {
     switch (kind) {
         case ArchiveDifference::Kind::added:
-            return {qs(S::t("Added", "Eklendi")), QStringLiteral("checkmark.circle.fill"), QColor(0x2E, 0x9E, 0x4F)};
+            return {qs(S::t("Added", "Eklendi")), QStringLiteral("checkmark.circle.fill"),
+                    QColor(0x2E, 0x9E, 0x4F)};
         case ArchiveDifference::Kind::removed:
-            return {qs(S::t("Removed", "Kaldırıldı")), QStringLiteral("xmark.circle.fill"), QColor(0xD7, 0x26, 0x1E)};
+            return {qs(S::t("Removed", "Kaldırıldı")), QStringLiteral("xmark.circle.fill"),
+                    QColor(0xD7, 0x26, 0x1E)};
         case ArchiveDifference::Kind::changedSize:
-            return {qs(S::t("Size changed", "Boyutu değişti")), QStringLiteral("exclamationmark.triangle.fill"), QColor(0xE0, 0x8A, 0x00)};
+            return {qs(S::t("Size changed", "Boyutu değişti")),
+                    QStringLiteral("exclamationmark.triangle.fill"), QColor(0xE0, 0x8A, 0x00)};
         case ArchiveDifference::Kind::changedContent:
-            return {qs(S::t("Content changed", "İçeriği değişti")), QStringLiteral("exclamationmark.triangle.fill"), QColor(0xE0, 0x8A, 0x00)};
+            return {qs(S::t("Content changed", "İçeriği değişti")),
+                    QStringLiteral("exclamationmark.triangle.fill"), QColor(0xE0, 0x8A, 0x00)};
         case ArchiveDifference::Kind::changedKind:
-            return {qs(S::t("File or folder changed", "Dosya/klasör türü değişti")), QStringLiteral("arrow.triangle.2.circlepath"), QColor(0x8E, 0x44, 0xAD)};
+            return {qs(S::t("File or folder changed", "Dosya/klasör türü değişti")),
+                    QStringLiteral("arrow.triangle.2.circlepath"), QColor(0x8E, 0x44, 0xAD)};
     }
     return {};
 }
@@ -96,15 +101,13 @@ void ComparisonWindow::refresh() {
                     LeftToRightText::isolated(shown->secondTitle));
     const ArchiveComparisonResult& result = shown->result;
     const QString summary =
-        result.isSame()
-            ? qs(S::t("No differences.", "Fark yok."))
-            : qs(S::t("Differences: %1", "Farklar: %1")).arg(result.differences.size());
+        result.isSame() ? qs(S::t("No differences.", "Fark yok."))
+                        : qs(S::t("Differences: %1", "Farklar: %1")).arg(result.differences.size());
     QString unverified;
     if (!result.sameSizeUnverified.empty()) {
-        unverified = QStringLiteral("  ") +
-                     qs(S::t("Same size, content not compared: %1",
-                             "Aynı boyut, içerik karşılaştırılmadı: %1"))
-                         .arg(result.sameSizeUnverified.size());
+        unverified = QStringLiteral("  ") + qs(S::t("Same size, content not compared: %1",
+                                                    "Aynı boyut, içerik karşılaştırılmadı: %1"))
+                                                .arg(result.sameSizeUnverified.size());
     }
     summary_->setText(summary + unverified);
     rows_->setHeaderLabels({qs(S::t("Change", "Değişiklik")), qs(S::t("Path", "Yol")),
@@ -117,10 +120,12 @@ void ComparisonWindow::refresh() {
         auto* item = new QTreeWidgetItem;
         item->setText(0, look.text);
         item->setIcon(0, SymbolIcon::bundledIcon(look.symbol, look.color));
-        item->setText(1, QString::fromStdString(difference.path) +
-                             (difference.isFolder ? QStringLiteral("/") : QString()));
-        item->setText(2, sizeText(difference, true));
-        item->setText(3, sizeText(difference, false));
+        // Paths and sizes read left to right in a right-to-left window too ("album/", "6 bytes").
+        item->setText(
+            1, LeftToRightText::isolated(QString::fromStdString(difference.path) +
+                                         (difference.isFolder ? QStringLiteral("/") : QString())));
+        item->setText(2, LeftToRightText::isolated(sizeText(difference, true)));
+        item->setText(3, LeftToRightText::isolated(sizeText(difference, false)));
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
         items.push_back(item);

@@ -29,6 +29,12 @@ bool QuestionStack::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool QuestionStack::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) place();
+    return handled;
+}
+
 void QuestionStack::rebuild() {
     clearLayout(column_);
     std::set<std::uint64_t> standing;

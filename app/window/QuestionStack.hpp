@@ -22,6 +22,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The stack stands outside any layout: when what it holds asks for another size (a
+    // font polished in, a longer answer), it sizes and places itself again.
+    bool event(QEvent* event) override;
 
 private:
     void rebuild();

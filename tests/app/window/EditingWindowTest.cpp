@@ -132,6 +132,18 @@ TEST_F(EditingWindowTest, AChangedCopyAsksAndUpdateWritesItBack) {
     auto* text = questions->findChild<QLabel*>();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QStringLiteral("Update photos.zip with the changed notes.txt?"));
+    // The whole question shows: the label has the height its text needs at its width.
+    QCoreApplication::processEvents();
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_TRUE(questions->rect().contains(text->geometry().translated(text->parentWidget()->pos())));
+    // Still whole when its font grows after it was placed (as a style polishing it does).
+    QFont larger = text->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.6);
+    text->setFont(larger);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_TRUE(questions->rect().contains(text->geometry().translated(text->parentWidget()->pos())));
     auto* update = questions->findChild<QPushButton*>(QStringLiteral("answer0"));
     ASSERT_NE(update, nullptr);
     EXPECT_EQ(update->text(), QStringLiteral("Update"));
