@@ -79,6 +79,45 @@ void ExtractionRollback::walkCreated(Decide&& decide) const noexcept {
     }
 }
 
+template <class OnFile>
+void ExtractionRollback::walkCreatedFiles(OnFile&& onFile) const noexcept {
+    walkCreated(
+        [&](const fs::path& item, const std::string& relative, const fs::file_status& status) {
+            if (fs::is_regular_file(status)) {
+                onFile(item, relative);
+            } else if (fs::is_directory(status)) {
+                std::error_code error;
+                fs::recursive_directory_iterator it(item, error);
+                for (const fs::recursive_directory_iterator end; !error && it != end;
+                     it.increment(error)) {
+                    std::error_code statusError;
+                    if (it->is_regular_file(statusError) && !it->is_symlink(statusError)) {
+                        onFile(it->path(),
+                               it->path().lexically_relative(destination_).generic_string());
+                    }
+                }
+            }
+        });
+}
+
+void ExtractionRollback::settle(Verdict& verdict, const fs::path& file, bool keep,
+                                const std::string& normalized) noexcept {
+    std::error_code error;
+    if (keep || !fs::remove(file, error)) {
+        ++verdict.kept;
+        const auto size = fs::file_size(file, error);
+        if (!error) verdict.keptBytes += static_cast<std::int64_t>(size);
+        return;
+    }
+    ++verdict.removed;
+    if (verdict.removedNames.size() < kNamedRemovals) {
+        try {
+            verdict.removedNames.push_back(normalized);
+        } catch (...) {
+        }
+    }
+}
+
 void ExtractionRollback::removeCreated() const noexcept {
     walkCreated([](const fs::path& item, const std::string&, const fs::file_status&) {
         std::error_code ignored;
@@ -117,43 +156,13 @@ ExtractionRollback::Verdict ExtractionRollback::keepProven() const noexcept {
         try {
             normalized = ArchiveEntry::normalizePath(UnicodeText::repairedUtf8(relative));
             const auto found = byID.find(normalized);
-            keep = found != byID.end() && found->second->crc32() &&
-                   isWhole(file, *found->second);
+            keep = found != byID.end() && found->second->crc32() && isWhole(file, *found->second);
         } catch (...) {
             keep = false;
         }
-        std::error_code error;
-        if (keep || !fs::remove(file, error)) {
-            ++verdict.kept;
-            const auto size = fs::file_size(file, error);
-            if (!error) verdict.keptBytes += static_cast<std::int64_t>(size);
-            return;
-        }
-        ++verdict.removed;
-        if (verdict.removedNames.size() < kNamedRemovals) {
-            try {
-                verdict.removedNames.push_back(normalized);
-            } catch (...) {
-            }
-        }
+        settle(verdict, file, keep, normalized);
     };
-    walkCreated(
-        [&](const fs::path& item, const std::string& relative, const fs::file_status& status) {
-            if (fs::is_regular_file(status)) {
-                judgeFile(item, relative);
-            } else if (fs::is_directory(status)) {
-                std::error_code error;
-                fs::recursive_directory_iterator it(item, error);
-                for (const fs::recursive_directory_iterator end; !error && it != end;
-                     it.increment(error)) {
-                    std::error_code statusError;
-                    if (it->is_regular_file(statusError) && !it->is_symlink(statusError)) {
-                        judgeFile(it->path(),
-                                  it->path().lexically_relative(destination_).generic_string());
-                    }
-                }
-            }
-        });
+    walkCreatedFiles(judgeFile);
     return verdict;
 }
 
@@ -165,21 +174,7 @@ ExtractionRollback::Verdict ExtractionRollback::tally() const noexcept {
         const auto size = fs::file_size(file, error);
         if (!error) verdict.keptBytes += static_cast<std::int64_t>(size);
     };
-    walkCreated([&](const fs::path& item, const std::string&, const fs::file_status& status) {
-        if (fs::is_regular_file(status)) {
-            count(item);
-        } else if (fs::is_directory(status)) {
-            std::error_code error;
-            fs::recursive_directory_iterator it(item, error);
-            for (const fs::recursive_directory_iterator end; !error && it != end;
-                 it.increment(error)) {
-                std::error_code statusError;
-                if (it->is_regular_file(statusError) && !it->is_symlink(statusError)) {
-                    count(it->path());
-                }
-            }
-        }
-    });
+    walkCreatedFiles([&](const fs::path& file, const std::string&) { count(file); });
     return verdict;
 }
 
@@ -225,38 +220,9 @@ ExtractionRollback::Verdict ExtractionRollback::keepVerified(
                 keep = false;
             }
         }
-        std::error_code error;
-        if (keep || !fs::remove(file, error)) {
-            ++verdict.kept;
-            const auto size = fs::file_size(file, error);
-            if (!error) verdict.keptBytes += static_cast<std::int64_t>(size);
-            return;
-        }
-        ++verdict.removed;
-        if (verdict.removedNames.size() < kNamedRemovals) {
-            try {
-                verdict.removedNames.push_back(normalized);
-            } catch (...) {
-            }
-        }
+        settle(verdict, file, keep, normalized);
     };
-    walkCreated(
-        [&](const fs::path& item, const std::string& relative, const fs::file_status& status) {
-            if (fs::is_regular_file(status)) {
-                judgeFile(item, relative);
-            } else if (fs::is_directory(status)) {
-                std::error_code error;
-                fs::recursive_directory_iterator it(item, error);
-                for (const fs::recursive_directory_iterator end; !error && it != end;
-                     it.increment(error)) {
-                    std::error_code statusError;
-                    if (it->is_regular_file(statusError) && !it->is_symlink(statusError)) {
-                        judgeFile(it->path(),
-                                  it->path().lexically_relative(destination_).generic_string());
-                    }
-                }
-            }
-        });
+    walkCreatedFiles(judgeFile);
     return verdict;
 }
 

@@ -57,6 +57,13 @@ public:
 private:
     template <class Decide>
     void walkCreated(Decide&& decide) const noexcept;
+    // Every regular file the run created, those inside folders it created included, with
+    // its path relative to the destination.
+    template <class OnFile>
+    void walkCreatedFiles(OnFile&& onFile) const noexcept;
+    // Keeps `file` (or fails to remove it) and counts it, or removes it and names it.
+    static void settle(Verdict& verdict, const std::filesystem::path& file, bool keep,
+                       const std::string& normalized) noexcept;
 
     std::filesystem::path destination_;
     std::span<const ArchiveEntry> targets_;
