@@ -167,6 +167,13 @@ ArchiveListing SevenZipLister::listWithSevenZipStreaming(
     } else if (auto damage = ArchiveFailureDiagnosis::damageVerdict(at, parser->openWarnings())) {
         info.isDamaged = true;
         info.damageReport = std::move(*damage);
+    } else if (parser->fileCount() == 0 && !parser->openWarnings().empty()) {
+        // Nothing read and a warning: 7-Zip took a stray record for the archive (the end
+        // record of a cpio, with "data after the end") rather than reading what is there.
+        // Calling that an empty archive would be success with every file missing.
+        info.isDamaged = true;
+        info.damageReport =
+            ArchiveFailureDiagnosis::damagedText(at, parser->openWarnings().front());
     }
     info.loadDurationMs = ListingSteps::loadDurationMs(startTime);
     info.comment = parser->comment();

@@ -145,6 +145,18 @@ TEST_F(HonestOutcomesTest, AnArchiveReadOnlyInPartIsReportedDamagedByEveryComman
 
 // A package cut short inside its headers lists as a package without files, without a
 // complaint from the reader; it is damaged, not empty.
+// A cpio that 7-Zip reads as only its end record ("data after the end of archive", no
+// entries), where bsdtar finds two files: never an empty success.
+TEST_F(HonestOutcomesTest, AnArchiveSevenZipReadsAsEmptyWithAWarningIsNoSuccess) {
+    const fs::path cpio =
+        fs::path(KELVANE_FIXTURES_DIR) / "corpus/cpio/test_gcpio_compat_ref_nosym.newc";
+    const auto listed = run({"list", cpio.string()});
+    EXPECT_EQ(listed.exitStatus, 1) << listed.out;
+    EXPECT_NE(listed.err.find("damaged or truncated"), std::string::npos) << listed.err;
+    EXPECT_EQ(run({"test", cpio.string()}).exitStatus, 1);
+    EXPECT_EQ(run({"extract", "--to", archive("out"), cpio.string()}).exitStatus, 1);
+}
+
 TEST_F(HonestOutcomesTest, ATruncatedPackageIsDamagedNotEmpty) {
     const std::string whole =
         readFile(fs::path(KELVANE_FIXTURES_DIR) / "realworld/hello-2.0-1.x86_64.rpm");
