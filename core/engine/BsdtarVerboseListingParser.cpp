@@ -1,7 +1,6 @@
 #include "engine/BsdtarVerboseListingParser.hpp"
 
 #include <array>
-#include <cstdio>
 #include <ctime>
 #include <utility>
 
@@ -102,12 +101,23 @@ std::optional<ArchiveTimestamp> BsdtarVerboseListingParser::timeOf(
     const auto dayValue = StrictDecimal::parseInt64(day);
     if (monthValue == 0 || !dayValue || *dayValue < 1 || *dayValue > 31) return std::nullopt;
 
-    const auto stamp = [&](std::int64_t year, int hour, int minute) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%04lld-%02d-%02lld %02d:%02d:00",
-                      static_cast<long long>(year), monthValue, static_cast<long long>(*dayValue),
-                      hour, minute);
-        return FastTimestampParser::parse(text, cache);
+    // Written by hand: this runs for every entry, and snprintf cost more than the parse.
+    const auto stamp = [&](std::int64_t year, int hour,
+                           int minute) -> std::optional<ArchiveTimestamp> {
+        if (year < 0 || year > 9999) return std::nullopt;
+        std::array<char, 19> text{'0', '0', '0', '0', '-', '0', '0', '-', '0', '0',
+                                  ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
+        const auto put = [&text](std::size_t at, std::int64_t value, std::size_t width) {
+            for (std::size_t i = width; i-- > 0; value /= 10) {
+                text[at + i] = static_cast<char>('0' + value % 10);
+            }
+        };
+        put(0, year, 4);
+        put(5, monthValue, 2);
+        put(8, *dayValue, 2);
+        put(11, hour, 2);
+        put(14, minute, 2);
+        return FastTimestampParser::parse(std::string_view(text.data(), text.size()), cache);
     };
 
     if (timeOrYear.size() == 5 && timeOrYear[2] == ':') {

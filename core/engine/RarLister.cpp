@@ -1,5 +1,6 @@
 #include "engine/RarLister.hpp"
 
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -39,11 +40,9 @@ std::int64_t sizeOfAll(const std::vector<fs::path>& volumes) {
 
 ArchiveListing bsdtarListingOf(const fs::path& at, const ArchiveSignature& signature,
                                const std::vector<fs::path>& volumes, BsdtarListing listed,
+                               const RarEncryptionProbe::Finding& probe,
                                std::chrono::steady_clock::time_point startTime,
-                               const std::shared_ptr<ProcessCancellationToken>& cancellation,
                                const ListingOptions& options) {
-    const RarEncryptionProbe::Finding probe =
-        RarEncryptionProbe::probe(volumes.front(), signature.offset, cancellation, options);
     bool anyEncrypted = !probe.encryptedNames.empty();
     if (anyEncrypted) {
         for (ArchiveEntry& entry : listed.entries) {
@@ -134,11 +133,18 @@ std::optional<ArchiveListing> RarLister::list(
 
     std::optional<ArchiveEngineError> bsdtarFailure;
     if (!signature->headersEncrypted && BinaryLocator::libarchiveTarURL(options.searchFolders)) {
+        // The probe reads only the head; it runs beside bsdtar's walk of the whole archive
+        // rather than after it.
+        std::future<RarEncryptionProbe::Finding> probe =
+            std::async(std::launch::async, [&] {
+                return RarEncryptionProbe::probe(volumes.front(), signature->offset, cancellation,
+                                                 options);
+            });
         try {
-            return bsdtarListingOf(
-                at, *signature, volumes,
-                BsdtarLister::list(volumes, std::nullopt, cancellation, onCountUpdate, options),
-                startTime, cancellation, options);
+            BsdtarListing listed =
+                BsdtarLister::list(volumes, std::nullopt, cancellation, onCountUpdate, options);
+            return bsdtarListingOf(at, *signature, volumes, std::move(listed), probe.get(),
+                                   startTime, options);
         } catch (const ArchiveEngineError& error) {
             if (error.kind() == ArchiveEngineError::Case::cancelled) throw;
             bsdtarFailure = error;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace kelvane {
@@ -27,6 +28,10 @@ void PipeDrain::watchExit(const ChildProcess& child) {
     children_.push_back(Child{&child});
 }
 
+void PipeDrain::gatherSmallWrites(std::chrono::microseconds pause) {
+    gatheringPause_ = pause;
+}
+
 bool PipeDrain::allExited() const {
     return std::all_of(children_.begin(), children_.end(), [](const Child& c) { return c.exited; });
 }
@@ -36,20 +41,19 @@ bool PipeDrain::anyPipeOpen() const {
                        [](const Stream& s) { return s.pipe->isOpen(); });
 }
 
-bool PipeDrain::readOnce(Stream& stream) {
+std::size_t PipeDrain::readOnce(Stream& stream) {
     for (;;) {
         const ssize_t count = ::read(stream.pipe->get(), buffer_.data(), buffer_.size());
         if (count > 0) {
-            if (stream.onChunk) {
-                stream.onChunk(std::string_view(buffer_.data(), static_cast<std::size_t>(count)));
-            }
-            return true;
+            const auto size = static_cast<std::size_t>(count);
+            if (stream.onChunk) stream.onChunk(std::string_view(buffer_.data(), size));
+            return size;
         }
         if (count < 0 && errno == EINTR) continue;
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
         // End of file, or a read error that no retry would mend.
         stream.pipe->reset();
-        return false;
+        return 0;
     }
 }
 
@@ -86,10 +90,16 @@ void PipeDrain::run() {
             if (errno == EINTR) continue;
             throw std::system_error(errno, std::generic_category(), "cannot wait for a tool");
         }
+        std::size_t roundBytes = 0;
+        bool childExited = false;
         for (nfds_t i = 0; i < count; ++i) {
             if (fds[i].revents == 0) continue;
-            if (streamAt[i] != nullptr) readOnce(*streamAt[i]);
-            if (childAt[i] != nullptr) childAt[i]->exited = true;
+            if (streamAt[i] != nullptr) roundBytes += readOnce(*streamAt[i]);
+            if (childAt[i] != nullptr) childAt[i]->exited = childExited = true;
+        }
+        if (gatheringPause_.count() > 0 && roundBytes > 0 && roundBytes < kSmallRound &&
+            !childExited) {
+            std::this_thread::sleep_for(gatheringPause_);
         }
         if (!notifiers && ready == 0) {
             for (Child& child : children_)
@@ -98,7 +108,7 @@ void PipeDrain::run() {
     }
     if (!allExited()) return;
     for (Stream& stream : streams_) {
-        while (stream.pipe->isOpen() && readOnce(stream)) {
+        while (stream.pipe->isOpen() && readOnce(stream) > 0) {
         }
     }
 }

@@ -2,6 +2,7 @@
 // arrives, so no tool ever stalls on a full pipe, until the tools have exited.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string_view>
@@ -24,6 +25,13 @@ public:
     void watchOutput(FileDescriptor& pipe, OnChunk onChunk);
     // Waits for `child` to exit.
     void watchExit(const ChildProcess& child);
+    // After a round that read only a little, waits `pause` before asking the pipes again,
+    // so a tool that writes a line at a time fills the pipe between our reads instead of
+    // waking this thread for every line. Only for pipes large enough to hold what comes
+    // in the pause; the tools' exit is still seen, at most `pause` later.
+    void gatherSmallWrites(std::chrono::microseconds pause);
+    // A pause in which a fast tool writes a small part of a 1 MiB pipe.
+    static constexpr std::chrono::microseconds kLineGatheringPause{1000};
 
     // Returns when every watched child has exited and what they wrote is read to the end,
     // or when every pipe has reached its end of file. A pipe still held open by processes
@@ -38,6 +46,8 @@ private:
     // gone while something it left behind still holds its pipes open.
     static constexpr int kExitCheckIntervalMs = 100;
     static constexpr std::size_t kMaxWatched = 8;
+    // A round that brought less than this is taken as a trickle worth gathering.
+    static constexpr std::size_t kSmallRound = 64 * 1024;
 
     struct Stream {
         FileDescriptor* pipe;
@@ -50,12 +60,13 @@ private:
 
     [[nodiscard]] bool allExited() const;
     [[nodiscard]] bool anyPipeOpen() const;
-    // True when bytes came; false when the pipe is empty for now or has been closed.
-    bool readOnce(Stream& stream);
+    // The number of bytes that came: none when the pipe is empty for now or has been closed.
+    std::size_t readOnce(Stream& stream);
 
     std::vector<char> buffer_;
     std::vector<Stream> streams_;
     std::vector<Child> children_;
+    std::chrono::microseconds gatheringPause_{0};
 };
 
 }  // namespace kelvane

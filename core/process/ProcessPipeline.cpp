@@ -37,7 +37,7 @@ PipelineResult ProcessPipeline::streamStdoutLines(
     auto [errRead, errWrite] = FileDescriptor::createPipe();
     // Best effort: a refused size only costs speed.
     ::fcntl(linkWrite.get(), F_SETPIPE_SZ, kPipeSize);
-    ::fcntl(outWrite.get(), F_SETPIPE_SZ, kPipeSize);
+    const bool largePipe = ::fcntl(outWrite.get(), F_SETPIPE_SZ, kPipeSize) >= kPipeSize;
 
     // The consumer starts first, so a producer never writes into a pipe nobody reads.
     // Should the producer fail to start, the consumer's destructor kills and reaps it.
@@ -90,6 +90,8 @@ PipelineResult ProcessPipeline::streamStdoutLines(
     // What the tools wrote before exiting is read to the end; pipes held open by something
     // they left behind are not waited for.
     PipeDrain drain;
+    // The consumer (bsdtar) writes a line at a time; see ProcessRunner::streamStdoutLines.
+    if (largePipe) drain.gatherSmallWrites(PipeDrain::kLineGatheringPause);
     drain.watchOutput(outRead, onStdout);
     drain.watchOutput(errRead, onConsumerErr);
     drain.watchOutput(producerErrRead, onProducerErr);

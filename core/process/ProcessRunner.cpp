@@ -98,7 +98,8 @@ StreamResult ProcessRunner::streamStdoutLines(
 
     ToolPipes pipes = ToolPipes::create();
     // Best effort: a refused size only costs speed.
-    ::fcntl(pipes.outWrite.get(), F_SETPIPE_SZ, kStreamingPipeSize);
+    const bool largePipe =
+        ::fcntl(pipes.outWrite.get(), F_SETPIPE_SZ, kStreamingPipeSize) >= kStreamingPipeSize;
     BoundedPipeCollector collector(false);
     ChildProcess child =
         ChildProcess::launch({executable, arguments, std::nullopt, options.environment,
@@ -123,6 +124,9 @@ StreamResult ProcessRunner::streamStdoutLines(
     };
     auto onStderr = [&](std::string_view chunk) { collector.appendStderr(chunk); };
     PipeDrain drain;
+    // bsdtar writes its listing a line at a time: a million lines would otherwise be a
+    // million wake-ups, which cost it more time in the kernel than the listing itself.
+    if (largePipe) drain.gatherSmallWrites(PipeDrain::kLineGatheringPause);
     drain.watchOutput(pipes.outRead, onStdout);
     drain.watchOutput(pipes.errRead, onStderr);
     drain.watchExit(child);
