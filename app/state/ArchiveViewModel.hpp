@@ -85,6 +85,9 @@ public:
     [[nodiscard]] QString shownArchiveDamageReport() const {
         return listing() ? QString::fromStdString(listing()->info().damageReport) : QString();
     }
+    // Whether "Extract What Can Be Read" applies to the shown archive: it is damaged, and
+    // the user's own file rather than a copy opened from inside another archive.
+    [[nodiscard]] bool canSalvageShownArchive() const;
     [[nodiscard]] const QString& currentFolderPath() const { return browser_.currentFolderPath(); }
     [[nodiscard]] const EntrySelection& selectedEntryIDs() const {
         return browser_.selectedEntryIDs();
@@ -414,6 +417,13 @@ public:
     // Drops the unanswered changes (closing a tab or quitting without writing them back).
     void discardChanges(const std::optional<QUuid>& tabID = std::nullopt);
 
+    // --- Saving what can be read ---
+    // Extracts what can be read of a damaged or truncated archive into a folder named after
+    // it beside it, keeping only the files the tool wrote whole, and tells how much was
+    // saved. Offered on the notice that tells of the damage, and for the shown archive.
+    void salvageArchive(const QString& path, const std::optional<std::string>& password);
+    void salvageShownArchive();
+
     // --- Comparing ---
     struct ShownComparison {
         QString firstTitle;
@@ -499,6 +509,10 @@ private:
                      bool evenIfShown);
     void installOpenedArchive(const ArchiveListing& listing,
                               const std::optional<std::string>& password);
+    // An error notice with `text` about the archive at `path`, whose button saves what can
+    // be read of it.
+    void offerSalvage(const QString& text, const QString& path,
+                      const std::optional<std::string>& password);
     // Points the state object, the browser and the previewer at `tab` (none: the empty
     // workspace).
     void activate(std::shared_ptr<ArchiveTabSession> tab);

@@ -3,9 +3,12 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "engine/ArchiveEngineError.hpp"
+#include "engine/ArchiveFailureDiagnosis.hpp"
 #include "index/ArchiveDirectoryIndex.hpp"
 #include "platform/LocaleNumberFormat.hpp"
 #include "state/ArchiveViewModel.hpp"
+#include "state/EngineFailure.hpp"
 #include "state/ViewModelText.hpp"
 
 namespace kelvane::app {
@@ -99,6 +102,22 @@ void ArchiveViewModel::readArchive(const QString& path, const std::optional<std:
     opening.succeeded = [this, password](ArchiveListing& listing) {
         installOpenedArchive(listing, password);
     };
+    // A damaged or truncated archive that cannot be listed may still give up what comes
+    // before the damage: the notice offers to save it.
+    opening.failed = [this, standardized, password](const std::exception_ptr& failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ArchiveEngineError& error) {
+            if (error.kind() != ArchiveEngineError::Case::processFailed ||
+                !ArchiveFailureDiagnosis::saysDamaged(error.payload())) {
+                return false;
+            }
+            offerSalvage(EngineFailure::text(failure), standardized, password);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
     // The archive is not open yet: a password typed for it belongs to no tab until then.
     opening.resumeAfterPassword = PendingPasswordAction::openArchive(standardized);
     opening.passwordWasGiven = password.has_value();
@@ -136,6 +155,13 @@ void ArchiveViewModel::installOpenedArchive(const ArchiveListing& listing,
     }
     emit tabsChanged();
     activate(tab);
+    if (listing.info().isDamaged) {
+        const ArchiveInfo& info = listing.info();
+        offerSalvage(ViewModelText::from(info.damageReport.empty()
+                                             ? ArchiveFailureDiagnosis::damagedText(info.url, {})
+                                             : info.damageReport),
+                     url, password);
+    }
     // A copy inside the cache is no archive to come back to.
     if (!nested) rememberRecent(url);
     // After a change the user is brought back to where they were, the changed entry selected.

@@ -265,6 +265,8 @@ void MainWindow::buildMenus() {
     QAction* test =
         addCommand(fileMenu_, QStringLiteral("testArchive"), QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(test, &QAction::triggered, &viewModel_, &ArchiveViewModel::runArchiveIntegrityTest);
+    QAction* salvage = addCommand(fileMenu_, QStringLiteral("salvageArchive"));
+    connect(salvage, &QAction::triggered, &viewModel_, &ArchiveViewModel::salvageShownArchive);
     QAction* convert = addCommand(fileMenu_, QStringLiteral("convertArchive"),
                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     connect(convert, &QAction::triggered, &viewModel_, &ArchiveViewModel::presentConvertSheet);
@@ -420,6 +422,8 @@ void MainWindow::retranslate() {
     action(QStringLiteral("extractAll"))->setText(menuText(S::extractAll()));
     action(QStringLiteral("extractSelected"))->setText(menuText(S::extractSelected()));
     action(QStringLiteral("testArchive"))->setText(menuText(S::testArchive()));
+    action(QStringLiteral("salvageArchive"))
+        ->setText(menuText(S::t("Extract What Can Be Read", "Okunabileni Çıkar")));
     action(QStringLiteral("convertArchive"))->setText(menuText(S::convertArchive()));
     recentMenu_->setTitle(qs(S::t("Open &Recent", "&Son Açılanlar")));
     action(QStringLiteral("revealArchive"))
@@ -489,6 +493,7 @@ void MainWindow::refreshCommands() {
     action(QStringLiteral("extractAll"))->setEnabled(open);
     action(QStringLiteral("extractSelected"))->setEnabled(anySelected);
     action(QStringLiteral("testArchive"))->setEnabled(open);
+    action(QStringLiteral("salvageArchive"))->setEnabled(viewModel_.canSalvageShownArchive());
     action(QStringLiteral("convertArchive"))->setEnabled(open);
     action(QStringLiteral("closeTab"))->setEnabled(!viewModel_.tabs().empty());
     action(QStringLiteral("revealArchive"))->setEnabled(open);

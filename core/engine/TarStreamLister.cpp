@@ -348,6 +348,10 @@ std::optional<ArchiveListing> TarStreamLister::list(
             info.damageReport = std::move(*earlierDamage);
             return listing.withInfo(std::move(info));
         }
+        // Its failure is already said in the user's terms.
+        if (!earlierDamage && ArchiveFailureDiagnosis::saysDamaged(attempt.failure)) {
+            earlierDamage = attempt.failure;
+        }
         appendFailure(failures, attempt.failure);
     }
     // bsdtar failing too, 7-Zip's own reading is the best there is, and bsdtar's complaint
@@ -360,8 +364,14 @@ std::optional<ArchiveListing> TarStreamLister::list(
         info.damageReport = damageReportOf(at, failures);
         return listing.withInfo(std::move(info));
     }
-    // A compressed file holding no archive lists as that one file, through the usual route.
-    if (kind == TarStreamRoute::Kind::compressedSingle) return std::nullopt;
+    // A compressed file holding no archive lists as that one file, through the usual route;
+    // not when a reader found the stream cut short or damaged (bsdtar reading the cpio of a
+    // cut initrd, 7-Zip unpacking it): 7-Zip's listing of it would be one entry of the size
+    // the stream's end claims, without a word of the damage.
+    if (kind == TarStreamRoute::Kind::compressedSingle) {
+        if (earlierDamage) throw ArchiveEngineError::processFailed(std::move(*earlierDamage));
+        return std::nullopt;
+    }
 
     try {
         ArchiveListing listing =

@@ -220,6 +220,55 @@ TEST_F(HonestOutcomesTest, ATruncatedDownloadIsSalvaged) {
         << salvaged.err;
 }
 
+// A cut initrd (a cpio in gzip): 7-Zip alone would list it as one file of the size the
+// missing end of the stream is taken to claim. It is damage, and salvage reads its files.
+TEST_F(HonestOutcomesTest, ATruncatedCompressedCpioIsDamageNotOneHugeFile) {
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "usr/lib/m" + std::to_string(1000 + i) + ".ko";
+        files[name] = testing::incompressibleBytes(5000, static_cast<std::uint64_t>(700 + i));
+        source_.write(name, files[name]);
+    }
+    const std::string whole = archive("initrd.gz");
+    runTool(source_.path(), "bsdtar", {"-c", "--format", "newc", "-z", "-f", whole, "usr"});
+    const auto wholeListing = run({"list", whole});
+    EXPECT_EQ(wholeListing.exitStatus, 0) << wholeListing.err;
+    EXPECT_NE(wholeListing.out.find("usr/lib/m1199.ko"), std::string::npos);
+
+    const std::string bytes = readFile(whole);
+    const std::string cut = archive("cut/initrd.gz");
+    fs::create_directories(fs::path(cut).parent_path());
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const auto listed = run({"list", cut});
+    EXPECT_EQ(listed.exitStatus, 1) << listed.out;
+    EXPECT_NE(listed.err.find("damaged or truncated: initrd.gz"), std::string::npos) << listed.err;
+    EXPECT_EQ(run({"test", cut}).exitStatus, 1);
+
+    const auto salvaged = run({"extract", "--salvage", "--to", archive("saved"), cut});
+    EXPECT_EQ(salvaged.exitStatus, 0) << salvaged.err;
+    std::size_t savedFiles = 0;
+    for (const auto& [name, content] : testing::contentsBelow(fs::path(archive("saved")) / "initrd")) {
+        if (content == "/") continue;
+        ++savedFiles;
+        EXPECT_EQ(content, files[name]) << name;
+    }
+    EXPECT_GT(savedFiles, 50U);
+    EXPECT_LT(savedFiles, files.size());
+
+    // The same holds for a compressed file that is no archive.
+    source_.write("notes.txt", testing::incompressibleBytes(200000, 5));
+    const std::string notes = archive("notes.txt.gz");
+    runTool(source_.path(), "gzip", {"-k", "notes.txt"});
+    fs::rename(source_.path() / "notes.txt.gz", notes);
+    EXPECT_EQ(run({"list", notes}).exitStatus, 0);
+    const std::string notesBytes = readFile(notes);
+    const std::string cutNotes = archive("cut/notes.txt.gz");
+    std::ofstream(cutNotes, std::ios::binary) << notesBytes.substr(0, notesBytes.size() / 2);
+    const auto notesListed = run({"list", cutNotes});
+    EXPECT_EQ(notesListed.exitStatus, 1) << notesListed.out;
+    EXPECT_NE(notesListed.err.find("damaged or truncated"), std::string::npos) << notesListed.err;
+}
+
 // A named pipe among the sources would keep 7-Zip waiting for a writer for ever.
 TEST_F(HonestOutcomesTest, CreatingFromAFolderWithANamedPipeNeitherHangsNorPacksIt) {
     source_.write("folder/a.txt", "a");

@@ -730,6 +730,80 @@ def sheet_lightness(d, window_id):
     return float(d.run(["convert", shot, "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"]))
 
 
+def whole_files(folder, sources):
+    """The files under `folder` whose bytes are those of the source of the same name."""
+    found = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            relative = os.path.relpath(path, folder)
+            with open(path, "rb") as handle:
+                found[relative] = handle.read() == sources.get(relative)
+    return found
+
+
+def case_salvage():
+    """A truncated download: the notice says it plainly and its button saves the files that
+    can be read, as many as bsdtar recovers, each whole. An archive read only in part: File >
+    Extract What Can Be Read does the same."""
+    with Desktop("salvage") as d:
+        source = os.path.join(d.work, "source")
+        sources = {}
+        for i in range(80):
+            name = f"data/file{i:03d}.bin"
+            sources[name] = os.urandom(6000)
+            os.makedirs(os.path.join(source, "data"), exist_ok=True)
+            with open(os.path.join(source, name), "wb") as out:
+                out.write(sources[name])
+        whole = os.path.join(d.work, "whole.tar.xz")
+        subprocess.run(["tar", "-cJf", whole, "data"], cwd=source, check=True)
+        with open(whole, "rb") as handle:
+            data = handle.read()
+        cut = os.path.join(d.work, "download.tar.xz")
+        with open(cut, "wb") as out:
+            out.write(data[:len(data) // 2])
+        by_bsdtar = os.path.join(d.work, "by-bsdtar")
+        os.makedirs(by_bsdtar)
+        subprocess.run(["bsdtar", "-xf", cut], cwd=by_bsdtar, capture_output=True)
+        recoverable = sum(whole_files(by_bsdtar, sources).values())
+        if not 10 < recoverable < len(sources):
+            raise Failure(f"bsdtar recovers {recoverable} files of the cut archive")
+
+        d.start(cut)
+        d.wait_log(r"notice \(error\): This archive is damaged or truncated: download\.tar\.xz.*"
+                   r"\[download\.tar\.xz\]")
+        mark = d.log_mark()
+        d.focus(d.main)
+        tab_to(d, "noticeAction")
+        d.key("space")
+        d.wait_log(r"notice \(error\): .*Files saved: " + str(recoverable) + r" \(", since=mark)
+        saved = whole_files(os.path.join(d.work, "download"), sources)
+        if len(saved) != recoverable or not all(saved.values()):
+            raise Failure(f"saved {len(saved)} files, {sum(saved.values())} whole; "
+                          f"bsdtar recovers {recoverable}")
+
+        # A ZIP cut in its third file opens, marked damaged; the File menu saves the rest.
+        photos = {f"p{i}.bin": os.urandom(5000) for i in range(1, 5)}
+        archive = make_zip(d, "photos.zip", photos)
+        with open(archive, "rb") as handle:
+            data = handle.read()
+        third = data.index(b"PK\x03\x04", data.index(b"PK\x03\x04", 4) + 4)
+        part = os.path.join(d.work, "part.zip")
+        with open(part, "wb") as out:
+            out.write(data[:third + 2000])
+        mark = d.log_mark()
+        open_with_ctrl_o(d, part)
+        d.wait_log(r"notice \(error\): .*\[part\.zip\]", since=mark)
+        mark = d.log_mark()
+        # Open, Open Recent, Create, Extract All, Extract Selected (the first file is
+        # selected), Test, then Extract What Can Be Read.
+        menu(d, "f", 6)
+        d.wait_log(r"notice \(error\): .*Files saved: 2 \(", since=mark)
+        kept = whole_files(os.path.join(d.work, "part"), photos)
+        if kept != {"p1.bin": True, "p2.bin": True}:
+            raise Failure(f"the menu's salvage kept {kept}")
+
+
 def case_language_and_appearance():
     with Desktop("looks", portal_scheme=2) as d:
         d.start()

@@ -1,0 +1,189 @@
+// Saving what can be read of a damaged archive from the window's state: where it is offered,
+// and that what it saves is what an independent reader recovers, whole.
+#include <QProcess>
+
+#include "StateTestSupport.hpp"
+
+namespace kelvane::testing {
+namespace {
+
+using app::ArchiveViewModel;
+using app::NoticeBoard;
+namespace fs = std::filesystem;
+
+constexpr const char* kSalvageLabel = "Extract What Can Be Read";
+
+// The files under `folder`, relative, with their bytes.
+std::map<std::string, std::string> filesUnder(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        if (item.is_regular_file()) {
+            files[fs::relative(item.path(), folder).string()] = readWholeFile(item.path());
+        }
+    }
+    return files;
+}
+
+int runTool(const QString& program, const QStringList& arguments, const fs::path& in) {
+    QProcess tool;
+    tool.setWorkingDirectory(QString::fromStdString(in.string()));
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(60000)) return -1;
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+class SalvageTest : public StateTest {
+protected:
+    // Source files of distinct, incompressible contents under `folder_/source/data`.
+    std::map<std::string, std::string> makeSources(int count) {
+        std::map<std::string, std::string> files;
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < count; ++i) {
+            std::string bytes(4000, '\0');
+            for (char& byte : bytes) {
+                seed = seed * 1664525U + 1013904223U;
+                byte = static_cast<char>(seed >> 24);
+            }
+            const std::string name = "data/file" + std::to_string(1000 + i) + ".bin";
+            writeFile(folder_.path() / "source" / name, bytes);
+            files[name] = bytes;
+        }
+        return files;
+    }
+
+    // The newest notice that offers to save what can be read, if one shows.
+    [[nodiscard]] std::optional<NoticeBoard::Shown> salvageOffer() const {
+        for (const NoticeBoard::Shown& shown : model_->notices()) {
+            for (const app::NoticeAction& action : shown.notice.actions) {
+                if (action.label == QLatin1String(kSalvageLabel)) return shown;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Waits for the report of a salvage: the notice that says how many files were saved.
+    [[nodiscard]] std::optional<NoticeBoard::Shown> savedReport() const {
+        std::optional<NoticeBoard::Shown> found;
+        const bool arrived = waitFor([&] {
+            for (const NoticeBoard::Shown& shown : model_->notices()) {
+                if (shown.notice.text.contains(QStringLiteral("Files saved: "))) {
+                    found = shown;
+                    return !model_->isBusy();
+                }
+            }
+            return false;
+        });
+        return arrived ? found : std::nullopt;
+    }
+};
+
+TEST_F(SalvageTest, ATruncatedTarballThatCannotBeListedIsOfferedAndGivesWhatBsdtarRecovers) {
+    const auto sources = makeSources(120);
+    const fs::path whole = folder_.path() / "download.tar.xz";
+    ASSERT_EQ(runTool(QStringLiteral("tar"),
+                      {QStringLiteral("-cJf"), QString::fromStdString(whole.string()),
+                       QStringLiteral("data")},
+                      folder_.path() / "source"),
+              0);
+    const std::string bytes = readWholeFile(whole);
+    const fs::path cut = folder_.path() / "cut" / "download.tar.xz";
+    writeFile(cut, bytes.substr(0, bytes.size() / 2));
+
+    model_->openArchive(QString::fromStdString(cut.string()));
+    ASSERT_TRUE(waitFor([&] { return !model_->isBusy() && salvageOffer().has_value(); }));
+    const NoticeBoard::Shown offer = *salvageOffer();
+    EXPECT_TRUE(offer.notice.isError);
+    EXPECT_FALSE(offer.timesOut);
+    EXPECT_EQ(offer.notice.subject, QStringLiteral("download.tar.xz"));
+    EXPECT_TRUE(offer.notice.text.contains(QStringLiteral("damaged or truncated")))
+        << offer.notice.text.toStdString();
+    EXPECT_TRUE(model_->tabs().empty());
+
+    model_->chooseNoticeAction(offer.id, 0);
+    const auto report = savedReport();
+    ASSERT_TRUE(report.has_value());
+
+    // bsdtar alone, on the same cut file, is the measure of what can be read.
+    const fs::path byBsdtar = folder_.path() / "by-bsdtar";
+    fs::create_directories(byBsdtar);
+    runTool(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), QString::fromStdString(cut.string())},
+            byBsdtar);
+    std::size_t recoverable = 0;
+    for (const auto& [name, contents] : filesUnder(byBsdtar)) {
+        if (sources.at(name) == contents) ++recoverable;
+    }
+    ASSERT_GT(recoverable, 10U);
+    ASSERT_LT(recoverable, sources.size());
+
+    const auto saved = filesUnder(folder_.path() / "cut" / "download");
+    EXPECT_EQ(saved.size(), recoverable);
+    for (const auto& [name, contents] : saved) {
+        EXPECT_EQ(contents, sources.at(name)) << name << " was saved but is not whole";
+    }
+    EXPECT_TRUE(report->notice.text.contains(
+        QStringLiteral("Files saved: %1 (").arg(static_cast<qsizetype>(recoverable))))
+        << report->notice.text.toStdString();
+    EXPECT_TRUE(report->notice.isError) << "the archive was damaged: the report says so";
+
+    // The report's button shows the folder that received the files.
+    ASSERT_EQ(report->notice.actions.size(), 1U);
+    model_->chooseNoticeAction(report->id, 0);
+    EXPECT_EQ(desktop_.openedFolders,
+              QStringList{QString::fromStdString((folder_.path() / "cut" / "download").string())});
+}
+
+TEST_F(SalvageTest, AnArchiveReadInPartOffersItAndTheMenuActionSavesTheWholeFilesOnly) {
+    std::map<std::string, std::string> files;
+    for (int i = 1; i <= 4; ++i) {
+        files["f" + std::to_string(i) + ".bin"] = std::string(3000, static_cast<char>('a' + i));
+    }
+    const fs::path whole = makeArchive(folder_.path() / "whole.zip", files, {"-mx=0"});
+    openAndWait(whole);
+    EXPECT_FALSE(model_->canSalvageShownArchive());
+    EXPECT_FALSE(salvageOffer().has_value());
+
+    // Cut in the middle of the third file's data.
+    const std::string bytes = readWholeFile(whole);
+    const std::string header("PK\x03\x04", 4);
+    const std::size_t third = bytes.find(header, bytes.find(header, bytes.find(header) + 4) + 4);
+    writeFile(folder_.path() / "part.zip", bytes.substr(0, third + 1500));
+    openAndWait(folder_.path() / "part.zip");
+    ASSERT_TRUE(model_->isShownArchiveDamaged());
+    EXPECT_TRUE(model_->canSalvageShownArchive());
+    ASSERT_TRUE(salvageOffer().has_value());
+    EXPECT_EQ(salvageOffer()->notice.subject, QStringLiteral("part.zip"));
+
+    // Whatever already sits where the files go is never written over.
+    writeFile(folder_.path() / "part" / "f1.bin", "mine");
+    model_->salvageShownArchive();
+    const auto report = savedReport();
+    ASSERT_TRUE(report.has_value());
+    const auto saved = filesUnder(folder_.path() / "part");
+    EXPECT_EQ(saved.at("f1.bin"), "mine");
+    std::size_t wholeCopies = 0;
+    for (const auto& [name, contents] : saved) {
+        if (name == "f1.bin") continue;
+        const auto source = std::find_if(files.begin(), files.end(), [&](const auto& file) {
+            return file.second == contents;
+        });
+        EXPECT_NE(source, files.end()) << name << " was saved but is not whole";
+        ++wholeCopies;
+    }
+    // f1 (beside the user's file) and f2 are whole; f3 is cut and f4 is gone.
+    EXPECT_EQ(wholeCopies, 2U);
+    EXPECT_TRUE(report->notice.text.contains(QStringLiteral("Files saved: 2 (")))
+        << report->notice.text.toStdString();
+}
+
+TEST_F(SalvageTest, NoOfferForWhatIsNoArchiveAtAll) {
+    writeFile(folder_.path() / "notes.zip", "these are plain notes, not an archive");
+    model_->openArchive(QString::fromStdString((folder_.path() / "notes.zip").string()));
+    ASSERT_TRUE(waitFor([&] { return !model_->isBusy() && !model_->notices().empty(); }));
+    EXPECT_TRUE(model_->notices().front().notice.isError);
+    EXPECT_FALSE(salvageOffer().has_value()) << model_->notices().front().notice.text.toStdString();
+    EXPECT_FALSE(model_->canSalvageShownArchive());
+}
+
+}  // namespace
+}  // namespace kelvane::testing
