@@ -310,6 +310,8 @@ std::optional<ArchiveListing> TarStreamLister::list(
     // bsdtar, which does not, read the stream anyway: that reading is only a part.
     std::optional<std::string> earlierDamage;
     std::optional<TarEntries> troubled;
+    // What bsdtar said was damaged where it failed.
+    std::optional<std::string> streamDamage;
     if (sevenZip && kind != TarStreamRoute::Kind::package) {
         Attempt attempt = listWithSevenZip(at, kind, *sevenZip, cancellation, onCountUpdate);
         if (attempt.entries && !attempt.entries->troubled) {
@@ -349,9 +351,7 @@ std::optional<ArchiveListing> TarStreamLister::list(
             return listing.withInfo(std::move(info));
         }
         // Its failure is already said in the user's terms.
-        if (!earlierDamage && ArchiveFailureDiagnosis::saysDamaged(attempt.failure)) {
-            earlierDamage = attempt.failure;
-        }
+        if (ArchiveFailureDiagnosis::saysDamaged(attempt.failure)) streamDamage = attempt.failure;
         appendFailure(failures, attempt.failure);
     }
     // bsdtar failing too, 7-Zip's own reading is the best there is, and bsdtar's complaint
@@ -365,11 +365,13 @@ std::optional<ArchiveListing> TarStreamLister::list(
         return listing.withInfo(std::move(info));
     }
     // A compressed file holding no archive lists as that one file, through the usual route;
-    // not when a reader found the stream cut short or damaged (bsdtar reading the cpio of a
-    // cut initrd, 7-Zip unpacking it): 7-Zip's listing of it would be one entry of the size
-    // the stream's end claims, without a word of the damage.
+    // not when bsdtar found an archive in it and then its end cut short or damaged (the cpio
+    // of a cut initrd): 7-Zip's listing would be one entry of the size the stream's missing
+    // end is taken to claim, without a word of the damage. 7-Zip's own word is no guide
+    // here: whether its unpacking meets the cut depends on how soon the tar reader it feeds
+    // gives up on what is no tar.
     if (kind == TarStreamRoute::Kind::compressedSingle) {
-        if (earlierDamage) throw ArchiveEngineError::processFailed(std::move(*earlierDamage));
+        if (streamDamage) throw ArchiveEngineError::processFailed(std::move(*streamDamage));
         return std::nullopt;
     }
 

@@ -255,18 +255,24 @@ TEST_F(HonestOutcomesTest, ATruncatedCompressedCpioIsDamageNotOneHugeFile) {
     EXPECT_GT(savedFiles, 50U);
     EXPECT_LT(savedFiles, files.size());
 
-    // The same holds for a compressed file that is no archive.
+    // A compressed file that is no archive lists as its one file, cut or not (the listing
+    // reads no further than the stream's head); its test reads the whole and finds the cut.
     source_.write("notes.txt", testing::incompressibleBytes(200000, 5));
-    const std::string notes = archive("notes.txt.gz");
     runTool(source_.path(), "gzip", {"-k", "notes.txt"});
-    fs::rename(source_.path() / "notes.txt.gz", notes);
+    const std::string notes = (source_.path() / "notes.txt.gz").string();
     EXPECT_EQ(run({"list", notes}).exitStatus, 0);
+    EXPECT_EQ(run({"test", notes}).exitStatus, 0);
     const std::string notesBytes = readFile(notes);
     const std::string cutNotes = archive("cut/notes.txt.gz");
     std::ofstream(cutNotes, std::ios::binary) << notesBytes.substr(0, notesBytes.size() / 2);
-    const auto notesListed = run({"list", cutNotes});
-    EXPECT_EQ(notesListed.exitStatus, 1) << notesListed.out;
-    EXPECT_NE(notesListed.err.find("damaged or truncated"), std::string::npos) << notesListed.err;
+    for (int run_ = 0; run_ < 3; ++run_) {
+        const auto notesListed = run({"list", cutNotes});
+        EXPECT_EQ(notesListed.exitStatus, 0) << notesListed.err;
+        EXPECT_NE(notesListed.out.find("notes.txt"), std::string::npos) << notesListed.out;
+    }
+    const auto notesTested = run({"test", cutNotes});
+    EXPECT_EQ(notesTested.exitStatus, 1) << notesTested.out;
+    EXPECT_NE(notesTested.err.find("damaged or truncated"), std::string::npos) << notesTested.err;
 }
 
 // A named pipe among the sources would keep 7-Zip waiting for a writer for ever.
