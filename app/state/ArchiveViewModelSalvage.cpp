@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "engine/ArchiveEngineError.hpp"
+#include "engine/ArchiveExtractor.hpp"
 #include "engine/ArchiveFailureDiagnosis.hpp"
+#include "engine/FreeName.hpp"
 #include "model/ByteSizeFormatter.hpp"
 #include "model/ExtractArchiveOptions.hpp"
 #include "state/ArchiveViewModel.hpp"
@@ -66,9 +68,17 @@ void ArchiveViewModel::salvageArchive(const QString& path,
     salvage.subject = name;
     salvage.work = [engine = engine_, archive = std::filesystem::path(path.toStdString()),
                     password](const OperationContext& context) {
-        // Beside the archive, in a folder named after it; nothing there is written over.
-        const ExtractArchiveOptions options(archive.parent_path(), true,
-                                            ExtractOverwriteMode::autoRename, password);
+        // Beside the archive, in a folder named after it, or a fresh one beside that when
+        // it is taken (by an earlier salvage, say): what is already there would otherwise
+        // keep the new files out, and the report would tell of nothing saved.
+        std::filesystem::path folder =
+            archive.parent_path() / ArchiveExtractor::cleanArchiveBaseName(archive);
+        std::error_code ignored;
+        if (std::filesystem::exists(std::filesystem::symlink_status(folder, ignored))) {
+            folder = FreeName::beside(folder);
+        }
+        const ExtractArchiveOptions options(folder, false, ExtractOverwriteMode::autoRename,
+                                            password);
         return engine.salvage(archive, options, context.token, context.progress);
     };
     salvage.succeeded = [this, name](SalvageReport& report) {

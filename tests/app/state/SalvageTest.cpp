@@ -154,26 +154,27 @@ TEST_F(SalvageTest, AnArchiveReadInPartOffersItAndTheMenuActionSavesTheWholeFile
     ASSERT_TRUE(salvageOffer().has_value());
     EXPECT_EQ(salvageOffer()->notice.subject, QStringLiteral("part.zip"));
 
-    // Whatever already sits where the files go is never written over.
+    // A folder of that name already there (the user's, or an earlier salvage's) is left
+    // alone: the files go into a fresh one beside it.
     writeFile(folder_.path() / "part" / "f1.bin", "mine");
     model_->salvageShownArchive();
     const auto report = savedReport();
     ASSERT_TRUE(report.has_value());
-    const auto saved = filesUnder(folder_.path() / "part");
-    EXPECT_EQ(saved.at("f1.bin"), "mine");
-    std::size_t wholeCopies = 0;
-    for (const auto& [name, contents] : saved) {
-        if (name == "f1.bin") continue;
-        const auto source = std::find_if(files.begin(), files.end(), [&](const auto& file) {
-            return file.second == contents;
-        });
-        EXPECT_NE(source, files.end()) << name << " was saved but is not whole";
-        ++wholeCopies;
-    }
-    // f1 (beside the user's file) and f2 are whole; f3 is cut and f4 is gone.
-    EXPECT_EQ(wholeCopies, 2U);
+    EXPECT_EQ(filesUnder(folder_.path() / "part"),
+              (std::map<std::string, std::string>{{"f1.bin", "mine"}}));
+    // f1 and f2 are whole; f3 is cut and f4 is gone.
+    EXPECT_EQ(filesUnder(folder_.path() / "part_1"),
+              (std::map<std::string, std::string>{{"f1.bin", files.at("f1.bin")},
+                                                  {"f2.bin", files.at("f2.bin")}}));
     EXPECT_TRUE(report->notice.text.contains(QStringLiteral("Files saved: 2 (")))
         << report->notice.text.toStdString();
+
+    // Again: a third folder, and the same files.
+    const std::uint64_t first = report->id;
+    model_->dismissNotice(first);
+    model_->salvageShownArchive();
+    ASSERT_TRUE(savedReport().has_value());
+    EXPECT_EQ(filesUnder(folder_.path() / "part_2").size(), 2U);
 }
 
 TEST_F(SalvageTest, NoOfferForWhatIsNoArchiveAtAll) {
