@@ -19,7 +19,7 @@ packages=(
   openbox zip unzip
   # more programs that make and read archives for the format tests (disc images, cabinets,
   # RPM payloads, GNU tar and cpio as independent readers) and the RAR generator's Python
-  xorriso gcab rpm2cpio cpio tar python3
+  xorriso gcab rpm2cpio cpio tar xz-utils python3
   # the bounded fuzzing of the test command: clang and its libFuzzer runtime
   clang libclang-rt-14-dev
   # the end-to-end tests of the window: a private session bus, the desktop's file
