@@ -1,8 +1,7 @@
 // Saving what can be read of a damaged archive from the window's state: where it is offered,
 // and that what it saves is what an independent reader recovers, whole.
-#include <QProcess>
-
 #include "StateTestSupport.hpp"
+#include "core/engine/ExtractionTestSupport.hpp"
 
 namespace kelvane::testing {
 namespace {
@@ -13,24 +12,11 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSalvageLabel = "Extract What Can Be Read";
 
-// The files under `folder`, relative, with their bytes.
+// The files below `folder`, relative, with their bytes; folders left out.
 std::map<std::string, std::string> filesUnder(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    if (!fs::exists(folder)) return files;
-    for (const auto& item : fs::recursive_directory_iterator(folder)) {
-        if (item.is_regular_file()) {
-            files[fs::relative(item.path(), folder).string()] = readWholeFile(item.path());
-        }
-    }
+    std::map<std::string, std::string> files = contentsBelow(folder);
+    std::erase_if(files, [](const auto& item) { return item.second == "/"; });
     return files;
-}
-
-int runTool(const QString& program, const QStringList& arguments, const fs::path& in) {
-    QProcess tool;
-    tool.setWorkingDirectory(QString::fromStdString(in.string()));
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(60000)) return -1;
-    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }
 
 class SalvageTest : public StateTest {
@@ -38,13 +24,8 @@ protected:
     // Source files of distinct, incompressible contents under `folder_/source/data`.
     std::map<std::string, std::string> makeSources(int count) {
         std::map<std::string, std::string> files;
-        std::uint32_t seed = 12345;
         for (int i = 0; i < count; ++i) {
-            std::string bytes(4000, '\0');
-            for (char& byte : bytes) {
-                seed = seed * 1664525U + 1013904223U;
-                byte = static_cast<char>(seed >> 24);
-            }
+            const std::string bytes = incompressibleBytes(4000, static_cast<std::uint64_t>(i));
             const std::string name = "data/file" + std::to_string(1000 + i) + ".bin";
             writeFile(folder_.path() / "source" / name, bytes);
             files[name] = bytes;
@@ -81,11 +62,10 @@ protected:
 TEST_F(SalvageTest, ATruncatedTarballThatCannotBeListedIsOfferedAndGivesWhatBsdtarRecovers) {
     const auto sources = makeSources(120);
     const fs::path whole = folder_.path() / "download.tar.xz";
-    ASSERT_EQ(runTool(QStringLiteral("tar"),
-                      {QStringLiteral("-cJf"), QString::fromStdString(whole.string()),
-                       QStringLiteral("data")},
-                      folder_.path() / "source"),
-              0);
+    ASSERT_EQ(
+        ProcessRunner::run("/usr/bin/tar", {"-cJf", whole.string(), "data"}, folder_.path() / "source")
+            .exitCode,
+        0);
     const std::string bytes = readWholeFile(whole);
     const fs::path cut = folder_.path() / "cut" / "download.tar.xz";
     writeFile(cut, bytes.substr(0, bytes.size() / 2));
@@ -107,8 +87,7 @@ TEST_F(SalvageTest, ATruncatedTarballThatCannotBeListedIsOfferedAndGivesWhatBsdt
     // bsdtar alone, on the same cut file, is the measure of what can be read.
     const fs::path byBsdtar = folder_.path() / "by-bsdtar";
     fs::create_directories(byBsdtar);
-    runTool(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), QString::fromStdString(cut.string())},
-            byBsdtar);
+    (void)ProcessRunner::run("/usr/bin/bsdtar", {"-xf", cut.string()}, byBsdtar);
     std::size_t recoverable = 0;
     for (const auto& [name, contents] : filesUnder(byBsdtar)) {
         if (sources.at(name) == contents) ++recoverable;
