@@ -4,10 +4,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -85,6 +90,36 @@ public:
         outcome.out = readFile(outPath());
         outcome.err = readFile(errPath());
         return outcome;
+    }
+
+    // Waits at most `limit` for the program to exit, on the kernel's exit notification; true
+    // once it has (it is not reaped by waiting).
+    [[nodiscard]] bool exitsWithin(std::chrono::milliseconds limit) const {
+        const int exitNotifier = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        if (exitNotifier < 0) {
+            ADD_FAILURE() << "no exit notification for kelvane-cli: " << errno;
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        pollfd exited{exitNotifier, POLLIN, 0};
+        int ready = 0;
+        do {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            ready = ::poll(&exited, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
+        } while (ready < 0 && errno == EINTR);
+        ::close(exitNotifier);
+        return ready > 0;
+    }
+
+    // Runs to the end, or, should it still run after `limit`, kills it and returns nothing:
+    // the guard against a hang, not a measure of anything.
+    static std::optional<Outcome> runWithin(const std::vector<std::string>& arguments,
+                                            std::chrono::milliseconds limit,
+                                            const std::map<std::string, std::string>& environment) {
+        CliProcess process(arguments, environment);
+        if (!process.exitsWithin(limit)) return std::nullopt;
+        return process.wait();
     }
 
     // Runs to the end.

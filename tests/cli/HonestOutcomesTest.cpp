@@ -39,20 +39,6 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// Runs to the end, or, should it still run after `limit`, kills it and returns nothing: the
-// guard against a hang, not a measure of anything.
-std::optional<CliProcess::Outcome> runWithin(
-    const std::vector<std::string>& arguments, std::chrono::seconds limit,
-    const std::map<std::string, std::string>& environment = kEnvironment) {
-    CliProcess process(arguments, environment);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!process.hasExited()) {
-        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return process.wait();
-}
-
 class HonestOutcomesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -282,9 +268,9 @@ TEST_F(HonestOutcomesTest, CreatingFromAFolderWithANamedPipeNeitherHangsNorPacks
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     for (const std::string format : {"zip", "tar", "tar.gz"}) {
         const std::string destination = archive("piped." + format);
-        const auto created = runWithin({"create", "--format", format, destination,
-                                        (source_.path() / "folder").string()},
-                                       std::chrono::seconds(60));
+        const auto created = CliProcess::runWithin(
+            {"create", "--format", format, destination, (source_.path() / "folder").string()},
+            std::chrono::seconds(60), kEnvironment);
         ASSERT_TRUE(created.has_value()) << format << ": still running after a minute";
         EXPECT_EQ(created->exitStatus, 0) << format << ": " << created->err;
         EXPECT_NE(created->err.find(pipe.string()), std::string::npos) << created->err;
@@ -303,7 +289,7 @@ TEST_F(HonestOutcomesTest, ASettingsFileThatIsANamedPipeBlocksNothing) {
     ASSERT_EQ(::mkfifo((config / "Tessaloom" / "defaults.json").c_str(), 0600), 0);
     auto environment = kEnvironment;
     environment["XDG_CONFIG_HOME"] = config.string();
-    const auto listed = runWithin({"list", zip}, std::chrono::seconds(60), environment);
+    const auto listed = CliProcess::runWithin({"list", zip}, std::chrono::seconds(60), environment);
     ASSERT_TRUE(listed.has_value()) << "still running after a minute";
     EXPECT_EQ(listed->exitStatus, 0) << listed->err;
 }

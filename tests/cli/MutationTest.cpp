@@ -68,14 +68,8 @@ struct RunOutcome {
 };
 
 RunOutcome runWithin(const std::vector<std::string>& arguments,
-              const std::map<std::string, std::string>& environment) {
-    CliProcess process(arguments, environment);
-    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
-    while (!process.hasExited()) {
-        if (std::chrono::steady_clock::now() > deadline) return {};
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return {process.wait()};
+                     const std::map<std::string, std::string>& environment) {
+    return {CliProcess::runWithin(arguments, kRunLimit, environment)};
 }
 
 // The multiset of the regular files' contents below a folder (names aside: a flipped bit in
