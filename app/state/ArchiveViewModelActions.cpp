@@ -165,6 +165,7 @@ void ArchiveViewModel::askAboutFilesInTheWay(const std::shared_ptr<ArchiveTabSes
                        });
     };
     looking.whenCancelled = OperationRules::WhenCancelled::saysCancelled;
+    looking.onlyPrepares = true;
     runner_.run(std::move(looking));
 }
 

@@ -48,6 +48,10 @@ struct OperationRules {
     // Whether the work ran with a password: still "required" then means a wrong one.
     bool passwordWasGiven = false;
     WhenCancelled whenCancelled = WhenCancelled::saysNothing;
+    // The work only finds out what to do next (what is in the way of an extraction): a Cancel
+    // pressed after it finished, before its result arrived, still counts, so what the result
+    // would start never starts. Work that changed something reports its result regardless.
+    bool onlyPrepares = false;
 };
 
 }  // namespace kelvane::app

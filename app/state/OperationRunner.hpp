@@ -99,10 +99,12 @@ void OperationRunner::run(Operation<Result> operation) {
             if (tab && tab->hasEnded()) throw ArchiveEngineError::cancelled();
             return work(context);
         },
-        [this, id, rules](TaskOutcome<Result> outcome) {
+        [this, id, rules, token](TaskOutcome<Result> outcome) {
             end(id);
             if (!isWanted(*rules)) return;
-            if (!outcome.succeeded()) {
+            if (outcome.succeeded() && rules->onlyPrepares && token->isCancelled()) {
+                reportFailure(std::make_exception_ptr(ArchiveEngineError::cancelled()), *rules);
+            } else if (!outcome.succeeded()) {
                 reportFailure(outcome.failure, *rules);
             } else if (rules->succeeded) {
                 rules->succeeded(*outcome.value);

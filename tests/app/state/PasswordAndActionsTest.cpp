@@ -156,6 +156,23 @@ TEST_F(PasswordAndActionsTest, ACancelledExtractionSaysOperationCancelled) {
     EXPECT_TRUE(model_->busySpeedText().isEmpty());
 }
 
+// Cancel pressed after the search for files in the way has finished, but before its result
+// reached the interface thread: the extraction must not start after all.
+TEST_F(PasswordAndActionsTest, CancelAfterTheSearchForFilesInTheWayFinishedExtractsNothing) {
+    const auto archive = makeArchive(folder_.path() / "late.zip", {{"late.bin", "bytes"}});
+    openAndWait(archive);
+    model_->quickExtractHere(false);
+    ASSERT_TRUE(model_->isBusy());
+    app::BackgroundTask::pool().waitForDone();
+    model_->cancelActiveOperation();
+    waitIdle();
+    drainBackgroundWork();
+    ASSERT_TRUE(model_->toastMessage());
+    EXPECT_EQ(*model_->toastMessage(), QStringLiteral("Operation cancelled."));
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "late"));
+    EXPECT_FALSE(model_->showOverwriteQuestion());
+}
+
 TEST_F(PasswordAndActionsTest, TestingReportsItsSummaryAndACancelledTestSaysNothing) {
     openAndWait(makeArchive(folder_.path() / "fine.zip", {{"a.txt", "a"}, {"b.txt", "b"}}));
     model_->runArchiveIntegrityTest();
