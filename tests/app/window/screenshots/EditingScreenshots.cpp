@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ScreenshotSupport.hpp"
 #include "fakes/FakeDesktopServices.hpp"
 #include "localization/AppLanguage.hpp"
 #include "state/ArchiveViewModel.hpp"
@@ -39,34 +40,10 @@ void mustWait(bool arrived) {
     }
 }
 
-QPalette darkPalette() {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2E));
-    dark.setColor(QPalette::WindowText, QColor(0xEC, 0xEC, 0xEC));
-    dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x20));
-    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x29));
-    dark.setColor(QPalette::Text, QColor(0xEC, 0xEC, 0xEC));
-    dark.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3E));
-    dark.setColor(QPalette::ButtonText, QColor(0xEC, 0xEC, 0xEC));
-    dark.setColor(QPalette::Highlight, QColor(0x2F, 0x7B, 0xF6));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0xA0));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    return dark;
-}
+using screenshots::run;
 
 void save(QWidget& widget, const QString& folder, const QString& name) {
-    QTest::qWait(150);
-    widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    std::printf("%s\n", qPrintable(name));
-}
-
-bool run(const QString& program, const QStringList& arguments, const QString& folder) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    return process.waitForFinished(60000) && process.exitCode() == 0;
+    screenshots::save(widget, folder, name, std::chrono::milliseconds(150));
 }
 
 bool waitIdle(ArchiveViewModel& viewModel) {
@@ -109,10 +86,8 @@ int main(int argc, char** argv) {
         comment.waitForFinished();
     }
 
-    const QPalette light = QApplication::style()->standardPalette();
     for (const AppLanguage language : {AppLanguage::en, AppLanguage::ar}) {
-        for (const auto& [scheme, palette] : {std::pair{QStringLiteral("light"), light},
-                                              std::pair{QStringLiteral("dark"), darkPalette()}}) {
+        for (const auto& [scheme, palette] : screenshots::appearances()) {
             QApplication::setPalette(palette);
             const QString suffix = QStringLiteral("-") +
                                    QString::fromUtf8(language.rawValue().data()) +

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ScreenshotSupport.hpp"
 #include "fakes/FakeDesktopServices.hpp"
 #include "localization/AppLanguage.hpp"
 #include "state/ArchiveViewModel.hpp"
@@ -31,34 +32,10 @@ namespace fs = std::filesystem;
 using namespace kelvane;
 using namespace kelvane::app;
 
-QPalette darkPalette() {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2E));
-    dark.setColor(QPalette::WindowText, QColor(0xEC, 0xEC, 0xEC));
-    dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x20));
-    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x29));
-    dark.setColor(QPalette::Text, QColor(0xEC, 0xEC, 0xEC));
-    dark.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3E));
-    dark.setColor(QPalette::ButtonText, QColor(0xEC, 0xEC, 0xEC));
-    dark.setColor(QPalette::Highlight, QColor(0x2F, 0x7B, 0xF6));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0xA0));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    return dark;
-}
+using screenshots::run;
 
 void save(QWidget& sheet, const QString& folder, const QString& name) {
-    QTest::qWait(50);
-    sheet.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    std::printf("%s\n", qPrintable(name));
-}
-
-bool run(const QString& program, const QStringList& arguments, const QString& folder) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    return process.waitForFinished(60000) && process.exitCode() == 0;
+    screenshots::save(sheet, folder, name, std::chrono::milliseconds(50));
 }
 
 }  // namespace
@@ -100,7 +77,6 @@ int main(int argc, char** argv) {
                   "Project Files/a-very-long-file-name-that-does-not-fit-in-its-row-at-all.txt")
         << "edited\n";
 
-    const QPalette light = QApplication::style()->standardPalette();
     // English, a language of long words, and a right-to-left one; each light and dark.
     for (const AppLanguage language : {AppLanguage::en, AppLanguage::de, AppLanguage::ar}) {
         viewModel.chooseLanguage(language);
@@ -113,8 +89,7 @@ int main(int argc, char** argv) {
                       QString::fromUtf8(language.rawValue().data(),
                                         static_cast<qsizetype>(language.rawValue().size()));
         for (const auto& [schemeName, palette] :
-             {std::pair{QStringLiteral("light"), light},
-              std::pair{QStringLiteral("dark"), darkPalette()}}) {
+             screenshots::appearances()) {
             const QString scheme = schemeName + suffix;
             QApplication::setPalette(palette);
             QMainWindow window;
