@@ -1,5 +1,7 @@
 #include "window/BusyOverlay.hpp"
 
+#include <QApplication>
+
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -129,11 +131,21 @@ void BusyOverlay::retranslate() {
 void BusyOverlay::refresh() {
     const bool busy = viewModel_.isBusy();
     if (busy == isHidden()) {
-        setVisible(busy);
         if (busy) {
+            // The keyboard comes back where it was once the cover goes; hiding alone would
+            // hand it to the next widget in the chain (the toolbar's first button).
+            focusBefore_ = QApplication::focusWidget();
+            setVisible(true);
             raise();
             followParent();
             setFocus();
+        } else {
+            const bool heldTheKeyboard = hasFocus() || isAncestorOf(QApplication::focusWidget());
+            if (heldTheKeyboard && focusBefore_ && focusBefore_->isVisible()) {
+                focusBefore_->setFocus(Qt::OtherFocusReason);
+            }
+            setVisible(false);
+            focusBefore_.clear();
         }
     }
     title_->setText(viewModel_.busyTitle());

@@ -2,6 +2,7 @@
 // and a panel with the title, speed, percentage, progress bar, detail and Cancel.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -48,6 +49,8 @@ private:
     QProgressBar* bar_;
     QLabel* detail_;
     PillButton* cancel_;
+    // What had the keyboard when the cover came.
+    QPointer<QWidget> focusBefore_;
 };
 
 }  // namespace kelvane::app

@@ -308,6 +308,24 @@ TEST_F(ShellTest, BusyOverlayBlocksClicksAndCancelStopsTheOperation) {
     EXPECT_EQ(desktop.openPanels, 1);
 }
 
+// The cover takes the keyboard while it stands and gives it back to where it was: hiding it
+// alone would hand the keyboard to the toolbar's first button, and the next arrow key or
+// Return would land there instead of in the table.
+TEST_F(ShellTest, TheKeyboardComesBackToTheTableWhenTheCoverGoes) {
+    ASSERT_TRUE(openAndWait(viewModel, makeZip(folder.path(), "keys.zip",
+                                               {{"a.txt", "a"}, {"b.txt", "b"}})));
+    window.activateWindow();
+    QWidget& table = window.entryList().table();
+    table.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return table.hasFocus(); }));
+    viewModel.runArchiveIntegrityTest();
+    ASSERT_TRUE(window.busyOverlay().isVisible());
+    EXPECT_TRUE(window.busyOverlay().hasFocus());
+    ASSERT_TRUE(waitUntil([&] { return !viewModel.isBusy(); }));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, &table) << (focus != nullptr ? focus->objectName().toStdString() : "none");
+}
+
 TEST(BusyOverlayTest, PercentageRoundsToTheNearestWhole) {
     EXPECT_EQ(app::BusyOverlay::percentFor(0.426), QStringLiteral("43%"));
     EXPECT_EQ(app::BusyOverlay::percentFor(0.0), QStringLiteral("0%"));
