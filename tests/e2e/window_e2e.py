@@ -131,7 +131,7 @@ def case_desktop_services():
         })
         d.start(archive)
         d.window(title_of("services.zip"))
-        tab_to(d, "entryTable")
+        table_in_front(d)
         d.key("Home")
 
         # Open: the desktop's handler of plain text gets the extracted file.
@@ -353,7 +353,7 @@ def case_delete_asks_first():
         archive = make_zip(d, "trim.zip", {"a.txt": "a", "b.txt": "b", "c.txt": "c"})
         d.start(archive)
         d.window(title_of("trim.zip"))
-        tab_to(d, "entryTable")
+        table_in_front(d)
         d.key("Home")
         d.key("ctrl+Delete")
         question = d.window("^Delete$")
